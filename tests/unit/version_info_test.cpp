@@ -1,7 +1,6 @@
 // The version block reader against hand-built ELF files: a sound one, and copies of it with
-// one header made to point outside the file or at the wrong thing.
-#include "framework/version_record.h"
-
+// one header made to point outside the file or at the wrong thing. What the block routines
+// give a caller is held to the system's own in version_record_cases.h.
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/version_record.h"
 #include "temp_folder.h"
 #include "version_numbers.h"
 
@@ -266,41 +266,6 @@ TEST(VersionInfo, ABlockLargerThanTheReadersRoomIsNotRead) {
         CString text = "untouched";
         EXPECT_EQ(ReadVersion(temp / "program", text), c.expected) << c.sectionSize;
         EXPECT_EQ(text, c.expected == 1 ? "1.2.3.4" : "untouched") << c.sectionSize;
-    }
-}
-
-TEST(VersionInfo, GetFileVersionInfoNeverWritesPastTheRoomItIsGiven) {
-    TempFolder temp;
-    ElfImage image = SoundImage();
-    WriteFile(temp / "program", image.bytes());
-    const std::string path = temp / "program";
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
-    ASSERT_GT(size, 0u);
-
-    std::vector<unsigned char> buffer(size + 64, 0xAA);
-    EXPECT_FALSE(GetFileVersionInfoA(path.c_str(), 0, size - 1, buffer.data()));
-    EXPECT_EQ(std::vector<unsigned char>(size + 64, 0xAA), buffer);
-
-    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size + 64, buffer.data()));
-    for (std::size_t i = size; i < buffer.size(); ++i) {
-        ASSERT_EQ(buffer[i], 0xAA) << "byte " << i << " past the block";
-    }
-    void* found = nullptr;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(buffer.data(), "\\", &found, &length));
-    EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
-    VS_FIXEDFILEINFO record;
-    std::memcpy(&record, found, sizeof(record));
-    EXPECT_EQ(record.dwSignature, VS_FFI_SIGNATURE);
-    EXPECT_EQ(record.dwFileVersionMS, 0x00010002u);
-    EXPECT_EQ(record.dwFileVersionLS, 0x00030004u);
-    const auto* begin = static_cast<const unsigned char*>(found);
-    EXPECT_GE(begin, buffer.data());
-    EXPECT_LE(begin + sizeof(record), buffer.data() + size);
-
-    for (const char* other :
-         {"", "\\\\", "\\StringFileInfo\\040904b0\\FileVersion", "\\VarFileInfo\\Translation"}) {
-        EXPECT_FALSE(VerQueryValueA(buffer.data(), other, &found, &length)) << other;
     }
 }
 
