@@ -1,18 +1,24 @@
 // The settings-file reader. It streams the file through a small buffer and keeps no line,
 // so a huge file, a line without end or a huge value costs no more memory than a short one.
+// A file that starts with a UTF-16 byte-order mark, in either byte order, is read as UTF-16 as
+// the system's reader does (a Windows editor saves "Unicode" text so); its values are given in
+// UTF-8.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "framework/profile.h"
 #include "regular_file.h"
+#include "utf16_decoder.h"
 
 using framework::backend::OpenRegularFile;
 using framework::backend::ReadAt;
 using framework::backend::ReadSomeAt;
 using framework::backend::RegularFile;
+using framework::backend::Utf16Decoder;
 
 namespace {
 
@@ -63,12 +69,25 @@ private:
     bool m_failed = false;
 };
 
+// The length of the first length bytes of UTF-8 text without a last character cut short.
+std::size_t WholeCharacters(const char* text, std::size_t length) {
+    std::size_t lead = length;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return 0;
+    --lead;
+    const auto first = static_cast<unsigned char>(text[lead]);
+    const std::size_t bytes = first < 0xC0 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+    return lead + bytes <= length ? length : lead;
+}
+
 // Gathers a value straight into the caller's buffer. It keeps the first size bytes after the
 // leading blanks (room for size - 1 bytes of text plus an opening quote) and remembers where
-// the trailing blanks begin, so trimming and unquoting need nothing more.
+// the trailing blanks begin, so trimming and unquoting need nothing more. A value that is
+// UTF-8 of the reader's own making is cut only between characters.
 class ValueCollector {
 public:
-    ValueCollector(char* out, DWORD size) : m_out(out), m_room(size) {}
+    ValueCollector(char* out, DWORD size, bool wholeCharacters)
+        : m_out(out), m_room(size), m_wholeCharacters(wholeCharacters) {}
 
     void Feed(char c) {
         if (m_length == 0 && IsBlank(c)) return;
@@ -87,7 +106,8 @@ public:
             begin = 1;
             --end;
         }
-        const std::size_t kept = std::min<std::size_t>(end - begin, m_room - 1);
+        std::size_t kept = std::min<std::size_t>(end - begin, m_room - 1);
+        if (m_wholeCharacters && kept < end - begin) kept = WholeCharacters(m_out + begin, kept);
         std::memmove(m_out, m_out + begin, kept);
         m_out[kept] = '\0';
         return static_cast<DWORD>(kept);
@@ -96,6 +116,7 @@ public:
 private:
     char* m_out;
     std::size_t m_room;
+    bool m_wholeCharacters;
     std::size_t m_length = 0;  // bytes after the leading blanks
     std::size_t m_end = 0;     // length up to the last byte that was no blank
     char m_last = '\0';
@@ -104,8 +125,9 @@ private:
 // Walks the file's lines, one byte at a time except where a line is skipped.
 class ProfileScanner {
 public:
-    ProfileScanner(std::string_view section, std::string_view key, char* out, DWORD size)
-        : m_section(section, false), m_key(key, true), m_value(out, size) {}
+    ProfileScanner(std::string_view section, std::string_view key, char* out, DWORD size,
+                   bool wholeCharacters)
+        : m_section(section, false), m_key(key, true), m_value(out, size, wholeCharacters) {}
 
     // Takes the next bytes of the file; true once the value is complete.
     bool Feed(const char* data, std::size_t length) {
@@ -195,17 +217,26 @@ private:
     bool m_inSection = false;
 };
 
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+enum class Encoding { kNarrow, kUtf16LittleEndian, kUtf16BigEndian };
 
-std::optional<DWORD> FindValue(const RegularFile& file, const char* section, const char* key,
-                               char* returned, DWORD size) {
-    ProfileScanner scanner(section, key, returned, size);
-    std::uint64_t offset = 0;
-    char mark[3];
-    if (ReadAt(file, 0, mark, sizeof(mark)) && std::memcmp(mark, kByteOrderMark, 3) == 0) {
-        offset = 3;
+// What the byte-order mark at the file's start says, and how many bytes it takes.
+std::pair<Encoding, std::uint64_t> ReadByteOrderMark(const RegularFile& file) {
+    unsigned char mark[3];
+    if (ReadAt(file, 0, mark, 3) && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0) {
+        return {Encoding::kNarrow, 3};
     }
-    std::array<char, 16 * 1024> chunk;
+    if (ReadAt(file, 0, mark, 2)) {
+        if (mark[0] == 0xFF && mark[1] == 0xFE) return {Encoding::kUtf16LittleEndian, 2};
+        if (mark[0] == 0xFE && mark[1] == 0xFF) return {Encoding::kUtf16BigEndian, 2};
+    }
+    return {Encoding::kNarrow, 0};
+}
+
+constexpr std::size_t kChunk = 16 * 1024;
+
+std::optional<DWORD> ScanNarrow(const RegularFile& file, std::uint64_t offset,
+                                ProfileScanner& scanner) {
+    std::array<char, kChunk> chunk;
     for (;;) {
         const long long count = ReadSomeAt(file, offset, chunk.data(), chunk.size());
         if (count < 0) return std::nullopt;
@@ -214,6 +245,34 @@ std::optional<DWORD> FindValue(const RegularFile& file, const char* section, con
         }
         offset += static_cast<std::uint64_t>(count);
     }
+}
+
+std::optional<DWORD> ScanUtf16(const RegularFile& file, std::uint64_t offset, bool bigEndian,
+                               ProfileScanner& scanner) {
+    Utf16Decoder decoder(bigEndian);
+    std::array<unsigned char, kChunk> chunk;
+    std::array<char, Utf16Decoder::MaxOutput(kChunk)> text;
+    static_assert(Utf16Decoder::MaxOutput(kChunk) >= Utf16Decoder::kMaxFinish);
+    for (;;) {
+        const long long count = ReadSomeAt(file, offset, chunk.data(), chunk.size());
+        if (count < 0) return std::nullopt;
+        if (count == 0) {
+            scanner.Feed(text.data(), decoder.Finish(text.data()));
+            return scanner.Finish();
+        }
+        const std::size_t length =
+            decoder.Decode(chunk.data(), static_cast<std::size_t>(count), text.data());
+        if (scanner.Feed(text.data(), length)) return scanner.Finish();
+        offset += static_cast<std::uint64_t>(count);
+    }
+}
+
+std::optional<DWORD> FindValue(const RegularFile& file, const char* section, const char* key,
+                               char* returned, DWORD size) {
+    const auto [encoding, offset] = ReadByteOrderMark(file);
+    ProfileScanner scanner(section, key, returned, size, encoding != Encoding::kNarrow);
+    if (encoding == Encoding::kNarrow) return ScanNarrow(file, offset, scanner);
+    return ScanUtf16(file, offset, encoding == Encoding::kUtf16BigEndian, scanner);
 }
 
 DWORD CopyCut(const char* text, char* returned, DWORD size) {

@@ -2,6 +2,9 @@
 // buffers of several sizes; every answer must stay inside its buffer and match a plain,
 // line-by-line model of the documented file rules. The same input is read a second time
 // behind a long comment line, so that its lines also cross the reader's chunk boundaries.
+// Every input is also read as UTF-16: its bytes widened to code units behind the byte-order
+// mark, and as they are behind it; an input that is UTF-16 itself gets its comment line in
+// UTF-16, so that its code units and surrogate pairs cross the chunk boundaries too.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -80,10 +83,69 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    const int bytes = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    out += static_cast<char>((bytes == 2   ? 0xC0
+                              : bytes == 3 ? 0xE0
+                                           : 0xF0) |
+                             (c >> (6 * (bytes - 1))));
+    for (int shift = 6 * (bytes - 2); shift >= 0; shift -= 6) {
+        out += static_cast<char>(0x80 | ((c >> shift) & 0x3F));
+    }
+}
+
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+bool StartsUtf16(std::string_view file) {
+    return file.substr(0, 2) == "\xFF\xFE" || file.substr(0, 2) == "\xFE\xFF";
+}
+
+// The file's text as the rules see it: bytes after a UTF-8 byte-order mark, or the UTF-16
+// after its byte-order mark in UTF-8, with U+FFFD for what is no character.
+std::string FileText(std::string_view file) {
+    if (file.substr(0, 3) == "\xEF\xBB\xBF") return std::string(file.substr(3));
+    if (!StartsUtf16(file)) return std::string(file);
+    const bool bigEndian = file[0] == '\xFE';
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(file[i]);
+        const auto second = static_cast<unsigned char>(file[i + 1]);
+        units += static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (IsHigh(units[i]) && i + 1 < units.size() && IsLow(units[i + 1])) {
+            AppendUtf8(0x10000 + ((units[i] - 0xD800) << 10) + (units[i + 1] - 0xDC00), text);
+            ++i;
+        } else {
+            AppendUtf8(IsSurrogate(units[i]) ? 0xFFFD : units[i], text);
+        }
+    }
+    if (file.size() % 2 != 0) AppendUtf8(0xFFFD, text);
+    return text;
+}
+
+// The most whole UTF-8 characters from the front of text that fit in room bytes.
+std::string WholeCharactersWithin(const std::string& text, std::size_t room) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[end]);
+        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (end + bytes > room) break;
+        end += bytes;
+    }
+    return text.substr(0, end);
+}
+
 // The rules of framework/profile.h, one whole line at a time.
 std::optional<std::string> ModelValue(std::string_view file, std::string_view section,
                                       std::string_view key) {
-    if (file.substr(0, 3) == "\xEF\xBB\xBF") file.remove_prefix(3);
     bool inSection = false;
     while (!file.empty()) {
         const std::size_t end = file.find('\n');
@@ -116,7 +178,9 @@ std::optional<std::string> ModelValue(std::string_view file, std::string_view se
 
 void CheckRead(const InputFile& file, const std::string& content, const char* section,
                const char* key, const char* defaultValue) {
-    const std::optional<std::string> found = ModelValue(content, section, key);
+    const std::optional<std::string> found = ModelValue(FileText(content), section, key);
+    // UTF-16 is given in UTF-8 of the reader's own making, cut only between characters.
+    const bool wholeCharacters = found && StartsUtf16(content);
     const std::string whole = found ? *found : (defaultValue != nullptr ? defaultValue : "");
     const DWORD sizes[] = {1, 2, 3, 8, 260, static_cast<DWORD>(content.size() + 2)};
     for (const DWORD size : sizes) {
@@ -129,7 +193,8 @@ void CheckRead(const InputFile& file, const std::string& content, const char* se
         const std::size_t length = strnlen(buffer.get(), size);
         if (length == size) Fail("no terminator within the room", std::to_string(size));
         if (copied != length) Fail("count and text differ", std::to_string(size));
-        const std::string expected = whole.substr(0, size - 1);
+        const std::string expected =
+            wholeCharacters ? WholeCharactersWithin(whole, size - 1) : whole.substr(0, size - 1);
         if (std::string(buffer.get(), length) != expected) {
             Fail("value differs from the rules",
                  std::string(section) + "/" + key + " room " + std::to_string(size) + " got \"" +
@@ -146,6 +211,16 @@ void CheckFile(InputFile& file, const std::string& content) {
     CheckRead(file, content, "s", "k k", nullptr);
 }
 
+// text's bytes as UTF-16 code units of that byte's value, in the order that mark says.
+std::string Widened(std::string_view mark, std::string_view text) {
+    std::string wide(mark);
+    for (const char c : text) {
+        wide += mark == "\xFF\xFE" ? c : '\0';
+        wide += mark == "\xFF\xFE" ? '\0' : c;
+    }
+    return wide;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -155,5 +230,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A comment line that ends a little before the first chunk's end.
     const std::size_t offset = 1 + size % 64;
     CheckFile(file, ";" + std::string(kChunk - offset - 2, 'p') + "\n" + content);
+    if (StartsUtf16(content)) {
+        // The same in UTF-16: the mark, the comment line, then the input's own code units,
+        // which begin a little before the first chunk's end (the reader's chunks begin after
+        // the mark), so that its first high surrogate is the chunk's last unit when it has one.
+        std::size_t unitsBefore = 1 + size % 32;
+        for (std::size_t i = 2; i + 1 < size && i < kChunk / 2; i += 2) {
+            const auto highByte =
+                static_cast<unsigned char>(content[0] == '\xFF' ? content[i + 1] : content[i]);
+            if (highByte >= 0xD8 && highByte <= 0xDB) {
+                unitsBefore = (i - 2) / 2 + 1;
+                break;
+            }
+        }
+        const std::string mark = content.substr(0, 2);
+        const std::string comment =
+            Widened(mark, ";" + std::string(kChunk / 2 - 2 - unitsBefore, 'p') + "\n");
+        CheckFile(file, comment + content.substr(2));
+    } else {
+        CheckFile(file, "\xFF\xFE" + content);
+        CheckFile(file, Widened(size % 2 == 0 ? "\xFF\xFE" : "\xFE\xFF", content));
+    }
     return 0;
 }

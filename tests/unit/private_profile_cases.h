@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/profile.h"
@@ -16,18 +17,40 @@ std::string Bytes(const char (&text)[N]) {
     return std::string(text, N - 1);
 }
 
+// text in UTF-16 after its byte-order mark, little-endian unless told otherwise.
+inline std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The same for the whole literal, NUL code units included.
+template <std::size_t N>
+std::string Utf16(const char16_t (&text)[N], bool bigEndian = false) {
+    return Utf16(std::u16string_view(text, N - 1), bigEndian);
+}
+
 struct ProfileCase {
     const char* what;
     std::string content;
     const char* section;
     const char* key;
-    const char* expected;
+    std::string expected;
+    DWORD size = 260;  // the room it is read into, the terminating NUL included
 };
 
 // What reading key from section of a file holding content gives, with the default "default".
 inline const std::vector<ProfileCase>& SettingsFileCases() {
     const char* S = "Version Info";
     const char* K = "Version";
+    const std::u16string letters300(300, u'\u00e9');
+    std::string letters129;
+    for (int i = 0; i < 129; ++i) letters129 += "\xC3\xA9";
     static const std::vector<ProfileCase> cases = {
         {"plain", "[Version Info]\nVersion=1.2.3.4\n", S, K, "1.2.3.4"},
         {"no line end at the end", "[Version Info]\nVersion=1.2.3.4", S, K, "1.2.3.4"},
@@ -95,6 +118,81 @@ inline const std::vector<ProfileCase>& SettingsFileCases() {
          "\"1.2"},
         {"a line of NULs", Bytes("[Version Info]\n\0\0\nVersion=1\n"), S, K, "1"},
         {"NUL before a section", Bytes("\0[Version Info]\nVersion=1\n"), S, K, "default"},
+        {"UTF-8 byte-order mark, letters beyond ASCII",
+         "\xEF\xBB\xBF[Version Info]\r\nVersion=\xC3\xA9t\xC3\xA9\r\n", S, K, "\xC3\xA9t\xC3\xA9"},
+        // A UTF-16 byte-order mark makes the file UTF-16 ("Unicode" to a Windows editor); its
+        // values are given in the narrow code page, UTF-8 on Linux. The rules stay the same.
+        {"UTF-16 with CR LF", Utf16(u"[Version Info]\r\nFileName=a.exe\r\nVersion=1.2.3.4\r\n"), S,
+         K, "1.2.3.4"},
+        {"UTF-16, another key", Utf16(u"[Version Info]\r\nFileName=a.exe\r\nVersion=1.2.3.4\r\n"),
+         S, "FileName", "a.exe"},
+        {"UTF-16 sections", Utf16(u"[Other]\r\nVersion=9\r\n[Version Info]\r\nVersion=2\r\n"), S, K,
+         "2"},
+        {"UTF-16 letters beyond ASCII",
+         Utf16(u"[Version Info]\r\nVersion=\u00e9t\u00e9 \u20ac5\r\n"), S, K,
+         "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"
+         "5"},
+        {"UTF-16 letters beyond the Latin ones",
+         Utf16(u"[Version Info]\r\nVersion=\u4e2d\u6587\r\n"), S, K, "\xE4\xB8\xAD\xE6\x96\x87"},
+        {"UTF-16 surrogate pair", Utf16(u"[Version Info]\r\nVersion=a\U0001F600b\r\n"), S, K,
+         "a\xF0\x9F\x98\x80"
+         "b"},
+        {"UTF-16 names beyond ASCII", Utf16(u"[Versi\u00f3n]\r\nCl\u00e9=1\r\n"), "Versi\xC3\xB3n",
+         "Cl\xC3\xA9", "1"},
+        {"UTF-16 non-ASCII letters do not fold", Utf16(u"[Version Info]\r\nV\u00e9rsion=1\r\n"), S,
+         "V\xC3\x89rsion", "default"},
+        {"UTF-16 no-break spaces are no blanks",
+         Utf16(u"[Version Info]\r\nVersion=\u00a01\u00a0\r\n"), S, K,
+         "\xC2\xA0"
+         "1\xC2\xA0"},
+        {"UTF-16 blanks and quotes", Utf16(u"[Version Info]\r\n \tVersion \t= \" 1.2 \" \r\n"), S,
+         K, " 1.2 "},
+        {"UTF-16 a lone CR stays in the value", Utf16(u"[Version Info]\r\nVersion=1\r2\r\n"), S, K,
+         "1\r2"},
+        {"UTF-16 NUL inside a value", Utf16(u"[Version Info]\r\nVersion=1.2\0.3\r\n"), S, K, "1.2"},
+        // What is no character is read as U+FFFD, as the system's conversion to UTF-8 gives it.
+        {"UTF-16 a lone high surrogate",
+         Utf16(u"[Version Info]\r\nVersion=a\xD800"
+               u"b\r\n"),
+         S, K,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"UTF-16 a lone low surrogate",
+         Utf16(u"[Version Info]\r\nVersion=a\xDC00"
+               u"b\r\n"),
+         S, K,
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"UTF-16 a high surrogate ends the file", Utf16(u"[Version Info]\r\nVersion=a\xD83D"), S, K,
+         "a\xEF\xBF\xBD"},
+        {"UTF-16 an odd byte ends the value", Utf16(u"[Version Info]\r\nVersion=1.2") + "3", S, K,
+         "1.2\xEF\xBF\xBD"},
+        {"UTF-16 an odd byte after the last line",
+         Utf16(u"[Version Info]\r\nVersion=1.2\r\n") + "3", S, K, "1.2"},
+        {"UTF-16 only a byte-order mark", Utf16(u""), S, K, "default"},
+        {"UTF-16 a byte-order mark and one byte", Utf16(u"") + "[", S, K, "default"},
+        {"UTF-16 a second byte-order mark", Utf16(u"\xFEFF[Version Info]\r\nVersion=1\r\n"), S, K,
+         "default"},
+        {"UTF-16 without a byte-order mark", Utf16(u"[Version Info]\r\nVersion=1\r\n").substr(2), S,
+         K, "default"},
+        {"a UTF-16 byte-order mark before narrow text", "\xFF\xFE[Version Info]\r\nVersion=1\r\n",
+         S, K, "default"},
+        {"UTF-16 big-endian", Utf16(u"[Version Info]\r\nVersion=\u00e9 1.2\r\n", true), S, K,
+         "\xC3\xA9 1.2"},
+        // Cut to the room in bytes, never inside a character.
+        {"UTF-16 cut to the room", Utf16(u"[Version Info]\r\nVersion=1.2.3.4\r\n"), S, K, "1.2", 4},
+        {"UTF-16 cut between two-byte letters",
+         Utf16(u"[Version Info]\r\nVersion=\u00e9\u00e9\u00e9\u00e9\r\n"), S, K, "\xC3\xA9", 4},
+        {"UTF-16 cut between three-byte letters",
+         Utf16(u"[Version Info]\r\nVersion=\u4e2d\u6587\r\n"), S, K, "\xE4\xB8\xAD", 6},
+        {"UTF-16 cut before a surrogate pair", Utf16(u"[Version Info]\r\nVersion=a\U0001F600b\r\n"),
+         S, K, "a", 5},
+        {"UTF-16 a surrogate pair just fits", Utf16(u"[Version Info]\r\nVersion=a\U0001F600b\r\n"),
+         S, K, "a\xF0\x9F\x98\x80", 6},
+        {"UTF-16 a quoted value cut", Utf16(u"[Version Info]\r\nVersion=\"1.2.3.4\"\r\n"), S, K,
+         "1.2.3.4", 8},
+        {"UTF-16 300 letters cut to the update check's room",
+         Utf16(u"[Version Info]\r\nVersion=" + letters300 + u"\r\n"), S, K, letters129},
     };
     return cases;
 }

@@ -40,7 +40,8 @@ TEST(GetPrivateProfileString, FollowsTheSettingsFileRules) {
     TempFolder temp;
     for (const ProfileCase& c : SettingsFileCases()) {
         WriteFile(temp / "Version.ini", c.content);
-        EXPECT_EQ(Read(temp / "Version.ini", c.section, c.key), c.expected) << c.what;
+        EXPECT_EQ(Read(temp / "Version.ini", c.section, c.key, "default", c.size), c.expected)
+            << c.what;
     }
 }
 
@@ -130,6 +131,29 @@ TEST(GetPrivateProfileString, HugeLinesAndFilesGiveTheRightValue) {
     // The value itself 50 MiB long on a line of its own, cut to the room.
     WriteFile(file, "[Version Info]\nVersion=" + junk + "\n");
     EXPECT_EQ(Read(file, "Version Info", "Version"), std::string(259, 'j'));
+}
+
+TEST(GetPrivateProfileString, Utf16IsReadAcrossTheReadersChunks) {
+    TempFolder temp;
+    const std::string file = temp / "Version.ini";
+    // The reader takes 16 KiB at a time after the byte-order mark: code unit 8191 is the first
+    // chunk's last, so a surrogate pair that starts there is split between two reads.
+    const std::u16string head = u"[Version Info]\r\n;";
+    const std::u16string tail = u"\r\nVersion=";
+    const std::u16string comment(8191 - head.size() - tail.size(), u'p');
+    for (const bool bigEndian : {false, true}) {
+        WriteFile(file,
+                  profile_cases::Utf16(head + comment + tail + u"\U0001F600b\r\n", bigEndian));
+        EXPECT_EQ(Read(file, "Version Info", "Version"),
+                  "\xF0\x9F\x98\x80"
+                  "b")
+            << bigEndian;
+    }
+    // A value far into a large file, after lines of letters beyond ASCII.
+    std::u16string lines;
+    while (lines.size() < 4 * 1024 * 1024) lines += u"\u00e9\u4e2d\U0001F600=1\r\n";
+    WriteFile(file, profile_cases::Utf16(u"[Version Info]\r\n" + lines + u"Version=1.1.1174.0"));
+    EXPECT_EQ(Read(file, "Version Info", "Version"), "1.1.1174.0");
 }
 
 }  // namespace

@@ -48,8 +48,44 @@ const std::map<std::string, std::string>& SystemDifferences() {
         {"a key line without =", "default"},
         // An empty section name is never found.
         {"an empty section", "default"},
+        // Values are given in the system's narrow code page, 1252 under Wine, where the Linux
+        // reader gives UTF-8; what that code page lacks becomes "?", one for each half of a
+        // surrogate pair, and a value is cut in UTF-16 code units before it is converted.
+        {"UTF-8 byte-order mark, letters beyond ASCII", "\xE9t\xE9"},
+        {"UTF-16 letters beyond ASCII",
+         "\xE9t\xE9 \x80"
+         "5"},
+        {"UTF-16 letters beyond the Latin ones", "??"},
+        {"UTF-16 surrogate pair", "a??b"},
+        {"UTF-16 no-break spaces are no blanks",
+         "\xA0"
+         "1\xA0"},
+        {"UTF-16 a lone high surrogate", "a?b"},
+        {"UTF-16 a lone low surrogate", "a?b"},
+        {"UTF-16 a high surrogate ends the file", "a?"},
+        {"UTF-16 big-endian", "\xE9 1.2"},
+        {"UTF-16 cut between two-byte letters", "\xE9\xE9\xE9"},
+        {"UTF-16 cut between three-byte letters", "??"},
+        {"UTF-16 cut before a surrogate pair", "a??b"},
+        {"UTF-16 a surrogate pair just fits", "a??b"},
+        {"UTF-16 300 letters cut to the update check's room", std::string(259, '\xE9')},
+        // The names asked for are read in that code page too, so UTF-8 names are other names.
+        {"UTF-16 names beyond ASCII", "default"},
+        // As in narrow files.
+        {"UTF-16 a lone CR stays in the value", "1"},
+        {"UTF-16 a quoted value cut", "1.2.3."},
     };
     return differences;
+}
+
+// Cases the system reads past its own buffer for, by the description: what its answer always
+// begins with. Wine reads the half code unit at an odd file's end together with the byte after
+// its copy of the file, so one unpredictable character may follow (measured "1.2?" and "1.23").
+const std::map<std::string, std::string>& SystemVaries() {
+    static const std::map<std::string, std::string> varies = {
+        {"UTF-16 an odd byte ends the value", "1.2"},
+    };
+    return varies;
 }
 
 // The same for the cut values, by the value as written and the room.
@@ -67,10 +103,16 @@ TEST(SystemPrivateProfile, ReadsTheSettingsFileTableAsTheLinuxReaderDoes) {
     const std::string file = temp.path() + "\\Version.ini";
     for (const ProfileCase& c : SettingsFileCases()) {
         WriteFile(file, c.content);
+        const std::string value = Read(file, c.section, c.key, "default", c.size);
+        if (const auto varies = SystemVaries().find(c.what); varies != SystemVaries().end()) {
+            EXPECT_EQ(value.substr(0, varies->second.size()), varies->second) << c.what;
+            EXPECT_LE(value.size(), varies->second.size() + 1) << c.what;
+            continue;
+        }
         const auto difference = SystemDifferences().find(c.what);
         const std::string expected =
             difference != SystemDifferences().end() ? difference->second : c.expected;
-        EXPECT_EQ(Read(file, c.section, c.key), expected) << c.what;
+        EXPECT_EQ(value, expected) << c.what;
     }
 }
 

@@ -228,6 +228,37 @@ class WholeStartTest(unittest.TestCase):
                     self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
                     start.assert_quiet_stdout()
 
+    def test_a_version_file_saved_as_utf16_is_read(self):
+        # As a Windows editor saves "Unicode" text: UTF-16 little-endian behind its byte-order
+        # mark, CR LF line ends.
+        def utf16(text):
+            return b"\xff\xfe" + text.encode("utf-16-le")
+
+        with self.subTest("a newer version is offered"):
+            with Start(self, utf16(version_file("1.1.1174.0", file_name="Cli\u00ebnt.exe"))) as start:
+                start.start()
+                start.wait_for_prompt()
+                start.x.key("Escape")
+                start.wait_for_main_window()
+                self.assertFalse(os.path.exists(start.path("Version.ini")))
+                start.assert_quiet_stdout()
+
+        with self.subTest("a running client named in it ends the launcher"):
+            running_name = "Cli\u00ebnt.exe"
+            ini = utf16(version_file("1.1.1174.0", file_name=running_name))
+            with Start(self, ini, updater=False) as start:
+                copy = os.path.join(start.install.root, running_name)
+                shutil.copy2(os.path.join(HELPERS, "stand_in"), copy)
+                running = start.keep_running(copy)
+                start.x.wait_until(lambda: os.path.basename(
+                    os.readlink(f"/proc/{running.pid}/exe")) == running_name)
+                start.start()
+                with start.x.watch_windows(start.process.pid) as watch:
+                    self.assertEqual(start.process.wait(timeout=30), 0)
+                self.assertEqual(watch.titles, set())
+                self.assertFalse(os.path.exists(start.path("Version.ini")))
+                start.assert_quiet_stdout()
+
     def test_an_unreadable_own_version_counts_as_0_0_0_0(self):
         for server_version, prompted in (("1.1.1173.0", True), (None, False)):
             with self.subTest(server_version=server_version):
