@@ -41,9 +41,8 @@ if _clashes:
                       "standard library): " + ", ".join(sorted(_clashes)) + "; rename one")
 
 DEFAULT_BUILD = os.path.join(REPO, "build", "bench")
-CONFIGURE_HINT = (f"cmake -S {REPO} -B {DEFAULT_BUILD} -G Ninja -DCMAKE_BUILD_TYPE=Release "
-                  "-DQUILLBECK_UPDATE_PORT=2198 -DQUILLBECK_BENCH=ON && "
-                  f"cmake --build {DEFAULT_BUILD} (or simply bash bench/run_all.sh)")
+CONFIGURE_HINT = (f"cd {REPO} && cmake --preset linux-bench && "
+                  "cmake --build --preset linux-bench (or simply bash bench/run_all.sh)")
 
 # The remote path and the local copy's name the update check uses.
 REMOTE_PATH = "/Nolva Client/Version.ini"

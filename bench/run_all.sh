@@ -25,8 +25,7 @@ build="${QUILLBECK_BENCH_BUILD:-$repo/build/bench}"
 python=/usr/bin/python3
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DQUILLBECK_UPDATE_PORT=2198 -DQUILLBECK_BENCH=ON || exit 1
+    cmake -S "$repo" --preset linux-bench -B "$build" || exit 1
 elif ! grep -q '^QUILLBECK_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
     cmake -B "$build" -DQUILLBECK_BENCH=ON || exit 1
 fi

@@ -12,6 +12,8 @@ set(CMAKE_AR ${QUILLBECK_MINGW_TRIPLET}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUILLBECK_MINGW_TRIPLET}-ranlib CACHE FILEPATH "")
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# A Release build is the program that ships: no debug information and no symbol table in it.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Look for libraries and headers in the cross sysroot only, never on the Linux host; programs
 # (code generators, Python) are the host's.

@@ -4,6 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBECK_TESTS=OFF
-cmake --build build/release
+cmake --preset linux-release
+cmake --build --preset linux-release
 exec build/release/bin/Quillbeck

@@ -9,8 +9,7 @@ cd "$(dirname "$0")/../.."
 seconds=${FUZZ_SECONDS:-60}
 build=build/fuzz
 
-cmake -S . -B "$build" -G Ninja -DQUILLBECK_FUZZ=ON -DQUILLBECK_WERROR=ON \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --preset linux-fuzz
 cmake --build "$build"
 
 # target, longest input

@@ -288,8 +288,9 @@ class FtpServer:
     """Runs ftp_server.py in a child process for the length of a `with` block."""
 
     def __init__(self, root, port=0, user=DEFAULT_USER, password=DEFAULT_PASSWORD,
-                 faults=(), log_path=None, python="/usr/bin/python3"):
+                 faults=(), log_path=None, python="/usr/bin/python3", host="127.0.0.1"):
         self.root = root
+        self.host = host
         self._requested_port = port
         self._user = user
         self._password = password
@@ -306,7 +307,7 @@ class FtpServer:
 
             handle, self.log_path = tempfile.mkstemp(prefix="ftp-server-", suffix=".log")
             os.close(handle)
-        command = [self._python, os.path.abspath(__file__), "--host", "127.0.0.1",
+        command = [self._python, os.path.abspath(__file__), "--host", self.host,
                    "--port", str(self._requested_port), "--root", self.root,
                    "--user", self._user, "--password", self._password,
                    "--log", self.log_path, "--stdin-watch"] + self._faults

@@ -22,7 +22,7 @@ class PeFile:
         pe = struct.unpack_from('<I', d, 0x3C)[0]
         if d[pe:pe + 4] != b'PE\0\0':
             raise ValueError(f'{path}: no PE signature')
-        (self.machine, sections, _, _, _, optional_size,
+        (self.machine, sections, _, self.symbol_table, self.symbol_count, optional_size,
          self.characteristics) = struct.unpack_from('<HHIIIHH', d, pe + 4)
         optional = pe + 24
         if struct.unpack_from('<H', d, optional)[0] != 0x20B:
@@ -35,7 +35,19 @@ class PeFile:
         table = optional + optional_size
         for i in range(sections):
             name, vsize, rva, raw_size, raw_ptr = struct.unpack_from('<8sIIII', d, table + 40 * i)
-            self.sections.append((name.rstrip(b'\0').decode(), rva, max(vsize, raw_size), raw_ptr))
+            self.sections.append((self._section_name(name.rstrip(b'\0').decode()), rva,
+                                  max(vsize, raw_size), raw_ptr))
+
+    def _section_name(self, name):
+        """A name longer than 8 bytes (".debug_info") is "/offset" into the COFF string table,
+        which follows the symbol table."""
+        if not name.startswith('/') or not self.symbol_table:
+            return name
+        start = self.symbol_table + 18 * self.symbol_count + int(name[1:])
+        return self.data[start:self.data.index(b'\0', start)].decode('ascii')
+
+    def section_names(self):
+        return [section[0] for section in self.sections]
 
     def offset(self, rva):
         for _, start, size, raw in self.sections:
