@@ -1,18 +1,26 @@
 // The internet layer on libcurl. A connection is one easy handle: OpenFtpConnection logs in
 // on it, and each transfer reuses the connection libcurl keeps.
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "backend/internet.h"
 #include "curl_easy.h"
+#include "fetch_bounds.h"
 #include "framework/internet.h"
 #include "ftp_url.h"
 #include "internet_errors.h"
 
+using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 using framework::ThrowInternetException;
 
@@ -29,14 +37,89 @@ bool CurlReady() {
 
 using framework::backend::CurlEasyPtr;
 
+namespace {
+
+// The control connection's socket while libcurl keeps it open, so that a log-out that outlasts
+// its bound can be cut short without ever touching a descriptor libcurl has closed.
+struct ControlSocket {
+    std::mutex mutex;
+    curl_socket_t fd = CURL_SOCKET_BAD;
+};
+
+int CloseSocket(void* user, curl_socket_t fd) {
+    auto* control = static_cast<ControlSocket*>(user);
+    std::lock_guard lock(control->mutex);
+    if (fd == control->fd) control->fd = CURL_SOCKET_BAD;
+    return close(fd);
+}
+
+// Shuts the control connection down once the bound has passed, unless it is dismissed first;
+// libcurl, waiting for the reply to QUIT, then sees the connection end.
+class LogOutWatch {
+public:
+    LogOutWatch(ControlSocket& control, Milliseconds limit) : m_control(control) {
+        try {
+            m_thread = std::thread([this, limit] { Watch(limit); });
+        } catch (const std::system_error&) {
+            // No watch: the log-out keeps libcurl's own reply time-out.
+        }
+    }
+    ~LogOutWatch() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_dismissed = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    LogOutWatch(const LogOutWatch&) = delete;
+    LogOutWatch& operator=(const LogOutWatch&) = delete;
+
+private:
+    void Watch(Milliseconds limit) {
+        std::unique_lock lock(m_mutex);
+        if (m_changed.wait_for(lock, limit, [this] { return m_dismissed; })) return;
+        std::lock_guard socketLock(m_control.mutex);
+        if (m_control.fd != CURL_SOCKET_BAD) shutdown(m_control.fd, SHUT_RDWR);
+    }
+
+    ControlSocket& m_control;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_dismissed = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
 struct CFtpConnection::Impl {
-    char errorText[CURL_ERROR_SIZE] = {};  // before curl: libcurl writes it until cleanup
+    Impl() = default;
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Both before curl: libcurl uses them until its cleanup.
+    ControlSocket control;
+    char errorText[CURL_ERROR_SIZE] = {};
     CurlEasyPtr curl;
     std::string serverUrl;
 };
 
-CFtpConnection::CFtpConnection(std::unique_ptr<Impl> impl, DWORD receiveTimeout,
-                               DWORD maxFileSize)
+// The cleanup logs out: libcurl sends QUIT and waits for the reply, which kLogOutLimit bounds.
+CFtpConnection::Impl::~Impl() {
+    if (!curl) return;
+    curl_socket_t fd = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK) return;
+    if (fd == CURL_SOCKET_BAD) return;  // no connection left to log out of
+    {
+        std::lock_guard lock(control.mutex);
+        control.fd = fd;
+    }
+    LogOutWatch watch(control, framework::fetch_bounds::kLogOutLimit);
+    curl.reset();
+}
+
+CFtpConnection::CFtpConnection(std::unique_ptr<Impl> impl, DWORD receiveTimeout, DWORD maxFileSize)
     : m_impl(std::move(impl)), m_receiveTimeout(receiveTimeout), m_maxFileSize(maxFileSize) {}
 
 // Destroying the handle logs out and closes, as Close does.
@@ -57,19 +140,71 @@ long WholeSecondsAtLeastOne(Milliseconds duration) {
     return seconds > 0 ? static_cast<long>(seconds) : 1L;
 }
 
-// Connects and logs in without transferring anything; the whole try is bounded by the
-// connect time-out, the server's greeting and the log-in included. libcurl tries each of the
-// server's addresses in turn within it.
-CURLcode LogIn(CFtpConnection::Impl& impl, Milliseconds connectTimeout) {
+// The replies libcurl waits for after the greeting before it counts as connected: USER, PASS
+// and PWD.
+constexpr int kLogInReplies = 3;
+
+// Whether the server has greeted within the connect time-out. libcurl's own connect time-out
+// cannot be it: for FTP it also covers the log-in.
+struct Greeting {
+    Clock::time_point start = Clock::now();
+    Milliseconds limit;
+    bool received = false;
+    bool late = false;
+};
+
+// libcurl hands over each line the server sends on the control connection; the first is the
+// greeting.
+size_t NoteGreeting(char*, size_t size, size_t count, void* user) {
+    static_cast<Greeting*>(user)->received = true;
+    return size * count;
+}
+
+// Called about once a second from the start, also while the connection is being made.
+int GiveUpWithoutGreeting(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* greeting = static_cast<Greeting*>(user);
+    greeting->late = !greeting->received && Clock::now() - greeting->start >= greeting->limit;
+    return greeting->late ? 1 : 0;
+}
+
+// Connects and logs in without transferring anything. The connection and the greeting are
+// bounded by the connect time-out, each reply after it by the server-response time-out (the
+// receive limit); libcurl's connect time-out, which spans them all, only backs them up. libcurl
+// tries each of the server's addresses in turn within the connect time-out.
+CURLcode LogIn(CFtpConnection::Impl& impl, Milliseconds connectTimeout,
+               Milliseconds receiveTimeout) {
     CURL* curl = impl.curl.get();
     const std::string url = impl.serverUrl + "/";
+    const Milliseconds whole = connectTimeout + kLogInReplies * receiveTimeout;
+    Greeting greeting{Clock::now(), connectTimeout};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(whole.count()));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(whole.count()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, NoteGreeting);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &greeting);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, GiveUpWithoutGreeting);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &greeting);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     impl.errorText[0] = '\0';
-    return curl_easy_perform(curl);
+    CURLcode code = curl_easy_perform(curl);
+
+    // Nothing may point at this frame once it is gone.
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
+
+    if (code == CURLE_ABORTED_BY_CALLBACK && greeting.late) {
+        code = CURLE_OPERATION_TIMEDOUT;
+        const std::string text = "Operation timed out after " +
+                                 std::to_string(connectTimeout.count()) +
+                                 " milliseconds without the server's greeting";
+        text.copy(impl.errorText, sizeof(impl.errorText) - 1);
+        impl.errorText[std::min(text.size(), sizeof(impl.errorText) - 1)] = '\0';
+    }
+    return code;
 }
 
 struct Transfer {
@@ -124,12 +259,13 @@ std::unique_ptr<CFtpConnection> OpenFtpConnection(const FtpLogin& login) {
     // removal of "." and ".." segments.
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(login.connectTimeout.count()));
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      WholeSecondsAtLeastOne(login.receiveTimeout));
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &impl->control);
 
-    if (const CURLcode code = LogIn(*impl, login.connectTimeout); code != CURLE_OK) {
+    if (const CURLcode code = LogIn(*impl, login.connectTimeout, login.receiveTimeout);
+        code != CURLE_OK) {
         ThrowInternetException(ErrorText(*impl, code));
     }
     return std::make_unique<CFtpConnection>(std::move(impl),

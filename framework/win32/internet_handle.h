@@ -24,5 +24,11 @@ struct FtpHandles {
 }  // namespace framework::win32
 
 struct CFtpConnection::Impl {
+    Impl() = default;
+    // Closes the handles, which may log out; the caller waits for that only so long.
+    ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
     std::shared_ptr<framework::win32::FtpHandles> handles;
 };

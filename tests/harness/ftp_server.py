@@ -147,6 +147,22 @@ def _make_handler_classes(options, log):
             log.write(event="command", line=line)
             super().found_terminator()
 
+        def ftp_PASS(self, line):
+            if options.slow_login is None:
+                super().ftp_PASS(line)
+                return
+            # As from a server busy hashing the password.
+            def answer():
+                if self.connected:
+                    super(Handler, self).ftp_PASS(line)
+
+            self.ioloop.call_later(options.slow_login, answer, _errback=self.handle_error)
+
+        def ftp_QUIT(self, line):
+            if options.ignore_quit:
+                return
+            super().ftp_QUIT(line)
+
         def ftp_SIZE(self, path):
             if options.no_size:
                 self.respond("502 Command not implemented.")
@@ -263,6 +279,10 @@ def _parse_arguments(argv):
                         help="accept connections but never send the greeting")
     faults.add_argument("--accept-and-close", action="store_true",
                         help="close every connection as soon as it is accepted")
+    faults.add_argument("--slow-login", type=float, metavar="SECONDS",
+                        help="answer PASS only after SECONDS")
+    faults.add_argument("--ignore-quit", action="store_true",
+                        help="never answer QUIT, and keep the connection open")
     faults.add_argument("--huge", type=int, metavar="N",
                         help="serve N bytes of a fixed pattern for any RETR")
     faults.add_argument("--no-size", action="store_true",

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "fetch_bounds.h"
 #include "framework/app.h"
 #include "framework/files.h"
 #include "framework/internet.h"
@@ -120,7 +121,7 @@ protected:
                             const std::string& local) {
         try {
             return connection.GetFile(remote, local.c_str(), FALSE) ? Outcome::kFetched
-                                                                     : Outcome::kFailed;
+                                                                    : Outcome::kFailed;
         } catch (CInternetException* raw) {
             CaughtException exception(raw);
             EXPECT_THAT(MessageOf(*exception), Not(IsEmpty()));
@@ -251,8 +252,8 @@ TEST_F(FtpConnectionTest, TheFileIsAnOrdinaryOneThatItsOwnerCanWriteWhateverTheU
     for (const Case& c : cases) {
         SCOPED_TRACE(c.umask);
         const mode_t before = umask(c.umask);
-        const BOOL fetched = connection->GetFile("/Nolva Client/Version.ini",
-                                                 Local("Version.ini").c_str(), FALSE);
+        const BOOL fetched =
+            connection->GetFile("/Nolva Client/Version.ini", Local("Version.ini").c_str(), FALSE);
         umask(before);
         ASSERT_TRUE(fetched);
         struct stat info {};
@@ -488,6 +489,60 @@ TEST_F(FtpConnectionTest, AServerWithOneAddressIsTriedOnceWhateverTheRetryOption
         EXPECT_GE(elapsed, c.atLeast);
         EXPECT_LT(elapsed, c.below);
     }
+}
+
+TEST_F(FtpConnectionTest, TheConnectTimeOutEndsWithTheGreetingAndEachLogInReplyHasTheReceiveOne) {
+    struct Case {
+        const char* what;
+        const char* passwordAnsweredAfter;  // seconds
+        DWORD connectTimeout;
+        DWORD receiveTimeout;
+        bool connects;
+        double atLeast;  // seconds
+        double below;
+    };
+    const Case cases[] = {
+        {"log-in longer than the connect time-out", "2", 500, 30000, true, 1.9, 4.0},
+        {"reply later than the receive time-out", "7", 5000, 2000, false, 1.9, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, c.connectTimeout);
+        SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, c.receiveTimeout);
+        FtpServer server(m_root.path(), 0, {"--slow-login", c.passwordAnsweredAfter});
+        const auto start = Clock::now();
+        CaughtException failure = ConnectionFailure(server.port());
+        const double elapsed = SecondsSince(start);
+        EXPECT_EQ(failure == nullptr, c.connects)
+            << (failure ? MessageOf(*failure) : std::string("no exception"));
+        if (failure) {
+            EXPECT_THAT(MessageOf(*failure), Not(IsEmpty()));
+        }
+        EXPECT_GE(elapsed, c.atLeast);
+        EXPECT_LT(elapsed, c.below);
+        EXPECT_THAT(server.Commands(), Contains("PASS " + kPassword));
+        EXPECT_EQ(server.Connections(), 1);
+    }
+}
+
+TEST_F(FtpConnectionTest, ClosingWaitsForTheReplyToQuitNoLongerThanTheLogOutLimit) {
+    const double limit =
+        std::chrono::duration<double>(framework::fetch_bounds::kLogOutLimit).count();
+    FtpServer server(m_root.path(), 0, {"--ignore-quit"});
+    auto connection = Connect(server);
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(
+        connection->GetFile("/Nolva Client/Version.ini", Local("Version.ini").c_str(), FALSE));
+
+    const auto start = Clock::now();
+    connection->Close();
+    const double elapsed = SecondsSince(start);
+
+    EXPECT_GE(elapsed, limit - 0.1);
+    EXPECT_LT(elapsed, limit + 1.0);
+    ASSERT_FALSE(server.Commands().empty());
+    EXPECT_EQ(server.Commands().back(), "QUIT");
+    EXPECT_EQ(ReadFile(Local("Version.ini")), "[Version Info]\r\nVersion=1.1.1174.0\r\n");
 }
 
 TEST_F(FtpConnectionTest, ClosingLogsOutAndLeavesNothingUsable) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error_line.h"
+#include "fetch_bounds.h"
 #include "ftp_server.h"
 #include "temp_folder.h"
 #include "version_file_fetch.h"
@@ -163,6 +164,51 @@ TEST_F(DownloadVersionFileTest, AFailedConnectionOrLogInWritesOneErrorLine) {
             EXPECT_EQ(server->Connections(), c.connections);
             EXPECT_THAT(server->Commands(), Not(Contains(StartsWith("RETR"))));
         }
+    }
+}
+
+TEST_F(DownloadVersionFileTest, ASlowLogInIsWaitedForAndAnUnansweredLogOutIsNot) {
+    const double logOut =
+        std::chrono::duration<double>(framework::fetch_bounds::kLogOutLimit).count();
+    struct Case {
+        const char* name;
+        std::vector<std::string> faults;
+        double atLeast;  // seconds
+        double below;
+    };
+    const Case cases[] = {
+        // A busy server checking the password: longer than the connect time-out (5 s), well
+        // within the receive limit that each reply of the log-in may take.
+        {"password answered after 7 s", {"--slow-login", "7"}, 6.9, 10.0},
+#ifdef _WIN32
+        // Wine's FTP layer sends no QUIT (Windows' does, and waits for the reply): here the
+        // fetch can only be seen to end promptly.
+        {"QUIT never answered", {"--ignore-quit"}, 0.0, logOut + 1.5},
+#else
+        // The reply to QUIT is waited for up to the log-out limit, and no longer: the file is
+        // whole by then.
+        {"QUIT never answered", {"--ignore-quit"}, logOut - 0.1, logOut + 1.5},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(m_localCopy, "old copy from an earlier start");
+        FtpServer server(m_root.path(), kPort, c.faults);
+
+        const Outcome outcome = Fetch(kRemotePath);
+
+        EXPECT_EQ(outcome.result, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_GE(outcome.seconds, c.atLeast);
+        EXPECT_LT(outcome.seconds, c.below);
+        EXPECT_EQ(ReadFile(m_localCopy), kServerCopy);
+        EXPECT_THAT(EntriesOf(m_appData.path()), ElementsAre("Version.ini"));
+        EXPECT_EQ(server.Connections(), 1);
+#ifndef _WIN32
+        const auto commands = server.Commands();
+        ASSERT_FALSE(commands.empty());
+        EXPECT_EQ(commands.back(), "QUIT");
+#endif
     }
 }
 

@@ -22,6 +22,11 @@ START_SLACK = 20
 # More than the toolkit's start varies from one start to the next, less than the second
 # connection try (1 s back-off, then the try) that the launcher no longer makes.
 RETRY_MARGIN = 1.0
+# Seconds a server may take to answer the password and still be waited for: longer than the
+# connect time-out (5 s), within the receive limit of each reply (30 s).
+SLOW_LOG_IN = 7
+# Seconds the log-out may hold the start once the file is whole.
+LOG_OUT_LIMIT = 2
 # The longest path the application-data and module-name buffers hold, without their NUL.
 PATH_LIMIT = 259
 
@@ -192,6 +197,35 @@ class ConnectionTryTest(unittest.TestCase):
             start.end_at_main_window()
             self.assertEqual(start.server.connections(), 1, "the connection was tried again")
             start.assert_one_error_line()
+
+
+class LogInAndLogOutTest(unittest.TestCase):
+    def test_a_server_slow_to_accept_the_password_still_offers_the_update(self):
+        with Start(self, version_file("9.0.0.0"), ["--slow-login", str(SLOW_LOG_IN)]) as start:
+            start.start()
+            prompt = start.wait_for("Update", SLOW_LOG_IN + START_SLACK)
+            self.assertGreaterEqual(start.elapsed(), SLOW_LOG_IN - 0.5)
+            self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
+            start.x.activate(prompt)
+            start.x.key("Escape")
+            start.end_at_main_window(SLOW_LOG_IN + START_SLACK)
+            start.assert_quiet_stdout()
+
+    def test_a_server_that_never_answers_quit_holds_the_start_no_longer_than_the_log_out_limit(
+            self):
+        def seconds_to_main_window(faults):
+            with Start(self, version_file(), faults) as start:
+                start.start()
+                seconds, _ = start.end_at_main_window()
+                self.assertEqual(start.server.commands()[-1], "QUIT")
+                start.assert_quiet_stdout()
+                return seconds
+
+        equal = seconds_to_main_window([])
+        unanswered = seconds_to_main_window(["--ignore-quit"])
+        self.assertLess(unanswered, equal + LOG_OUT_LIMIT + RETRY_MARGIN + 1.0,
+                        f"to the main window: {unanswered:.2f} s with QUIT unanswered, "
+                        f"{equal:.2f} s with it answered")
 
 
 class LocalCopyTest(unittest.TestCase):

@@ -31,6 +31,9 @@ from wine_start import WineStart, dos_path, module_prefix
 
 OWN_VERSION = "1.1.1173.0"
 NEWER_VERSION = "1.1.1174.0"
+# Seconds a server may take to answer the password and still be waited for: longer than the
+# connect time-out (5 s), within the receive limit of each reply (30 s).
+SLOW_LOG_IN = 7
 display = None
 prefix = None
 
@@ -51,8 +54,9 @@ def version_file(version=OWN_VERSION, file_name="NolvaClient.exe"):
 
 
 class Start(WineStart):
-    def __init__(self, test, version_ini=None, serve=True, updater=True):
-        super().__init__(test, display, prefix, version_ini, serve=serve, updater=updater)
+    def __init__(self, test, version_ini=None, serve=True, updater=True, faults=()):
+        super().__init__(test, display, prefix, version_ini, serve=serve, updater=updater,
+                         faults=faults)
 
     def add_cache(self):
         """A cache folder with a sub-folder and a file, as the client leaves it."""
@@ -212,6 +216,17 @@ class WholeStartTest(unittest.TestCase):
             # The old local copy goes; the cache is left alone without a fetch.
             self.assertFalse(os.path.exists(start.path("Version.ini")))
             self.assertTrue(os.path.isdir(start.path("Nolva Client")), "cache touched")
+
+    def test_a_server_slow_to_accept_the_password_still_offers_the_update(self):
+        with Start(self, version_file(NEWER_VERSION),
+                   faults=["--slow-login", str(SLOW_LOG_IN)]) as start:
+            start.start()
+            start.wait_for_prompt()
+            self.assertGreaterEqual(start.elapsed(), SLOW_LOG_IN - 0.5)
+            self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
+            start.x.key("Escape")
+            start.wait_for_main_window()
+            start.assert_quiet_stdout()
 
     def test_a_running_client_or_updater_ends_the_launcher_before_any_window(self):
         for name, running_name, where in (

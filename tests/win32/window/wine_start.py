@@ -99,14 +99,16 @@ def module_prefix():
 class WineStart(StartBase, CapturedOutput):
     """One start of Quillbeck.exe: the program folder "Nolva Client Program" (with Update.exe, a
     stand-in, unless updater is false) in a temporary folder, the server holding version_ini as
-    /Nolva Client/Version.ini (no file for None; with serve false no server listens).
+    /Nolva Client/Version.ini (no file for None; with serve false no server listens) with its
+    fault options faults.
 
     The application-data folder belongs to the prefix, which the module's starts share: the
     launcher's names there are cleared before and after each start."""
 
     APP_DATA_NAMES = ("Version.ini", "Nolva Client")
 
-    def __init__(self, test, display, prefix, version_ini=None, serve=True, updater=True):
+    def __init__(self, test, display, prefix, version_ini=None, serve=True, updater=True,
+                 faults=()):
         self.test = test
         self.display = display
         self.prefix = prefix
@@ -139,7 +141,8 @@ class WineStart(StartBase, CapturedOutput):
                           else version_ini)
         self.server = None
         if serve:
-            self.server = FtpServer(self.server_root, port=UPDATE_PORT).__enter__()
+            self.server = FtpServer(self.server_root, port=UPDATE_PORT,
+                                    faults=faults).__enter__()
             self.add_cleanup(lambda: self.server.__exit__(None, None, None))
         self.process = None
         self.started_at = None
