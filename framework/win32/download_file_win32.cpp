@@ -2,6 +2,7 @@
 // it without sharing it, not even for deletion: no one can delete it until the handle is
 // closed, which the system does when the process ends however it ends.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,6 +15,13 @@
 namespace framework::backend {
 
 namespace {
+
+constexpr std::chrono::milliseconds kTargetInUseWait{2000};
+
+bool IsFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 struct HandleCloser {
     void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -67,8 +75,20 @@ public:
         info->RootDirectory = nullptr;
         info->FileNameLength = static_cast<DWORD>(nameBytes);
         std::memcpy(info->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
-        return SetFileInformationByHandle(m_handle.get(), FileRenameInfo, info,
-                                          static_cast<DWORD>(buffer.size())) != FALSE;
+        // Another start reading the target (the settings-file reader shares it for reading
+        // and writing, not for deletion) keeps it from being replaced for as long as it reads:
+        // a moment, which the move waits out, within a bound.
+        const auto deadline = std::chrono::steady_clock::now() + kTargetInUseWait;
+        while (!SetFileInformationByHandle(m_handle.get(), FileRenameInfo, info,
+                                           static_cast<DWORD>(buffer.size()))) {
+            const DWORD error = GetLastError();
+            if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+                IsFolder(to) || std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            Sleep(10);
+        }
+        return true;
     }
 
     // Marked for deletion through its own handle, and gone when the handle closes.

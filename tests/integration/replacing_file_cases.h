@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -125,6 +126,30 @@ TEST_F(ReplacingFileTest, TwoWritersAtOnceInOneFolderEachPutAWholeFile) {
     ASSERT_TRUE(b.Write(second.data() + second.size() / 2, second.size() - second.size() / 2));
     ASSERT_TRUE(b.Commit(true));
     EXPECT_EQ(ReadFile(m_target), second);
+    EXPECT_THAT(EntriesOf(m_folder.path()), ElementsAre("Version.ini"));
+}
+
+TEST_F(ReplacingFileTest, AStartReadingTheTargetDelaysTheCommitButDoesNotFailIt) {
+    WriteFile(m_target, VersionFile("1.1.1174.0"));
+    framework::ReplacingFile file(m_target);
+    ASSERT_TRUE(file.ok());
+    const std::string content = VersionFile("2.2.2222.2");
+    ASSERT_TRUE(file.Write(content.data(), content.size()));
+
+    // Another start reads its whole file meanwhile, as the settings-file reader does: open for
+    // reading, sharing reading and writing but not deletion (on Windows a file open so cannot
+    // be replaced until it is closed).
+    std::thread reader([&] {
+        std::ifstream in(m_target, std::ios::binary);
+        ASSERT_TRUE(in);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool committed = file.Commit(true);
+    reader.join();
+
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(ReadFile(m_target), content);
     EXPECT_THAT(EntriesOf(m_folder.path()), ElementsAre("Version.ini"));
 }
 

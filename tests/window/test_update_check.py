@@ -257,11 +257,10 @@ class WholeStartTest(unittest.TestCase):
                                  f"{start.describe()}")
             self.assertTrue(start.server.overlapping_transfers(),
                             f"the second start fetched only after the first; {start.describe()}")
-            # Both declined: each goes on to its main window, and nothing of either download
-            # stays behind.
+            # Both closed (by the close box, which needs no focus): each goes on to its main
+            # window, and nothing of either download stays behind.
             for process in (start.process, second):
-                start.x.activate(start.x.find_window("Update", pid=process.pid, timeout=5))
-                start.x.key("Escape")
+                start.x.close(start.x.find_window("Update", pid=process.pid, timeout=5))
                 start.first_window_of(process, (TITLE,), 60)
             self.assertEqual(os.listdir(start.install.config_home), [])
             self.assertEqual(start.server.commands().count("RETR /Nolva Client/Version.ini"), 2)

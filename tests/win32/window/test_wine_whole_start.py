@@ -51,8 +51,9 @@ def version_file(version=OWN_VERSION, file_name="NolvaClient.exe"):
 
 
 class Start(WineStart):
-    def __init__(self, test, version_ini=None, serve=True, updater=True):
-        super().__init__(test, display, prefix, version_ini, serve=serve, updater=updater)
+    def __init__(self, test, version_ini=None, serve=True, updater=True, faults=()):
+        super().__init__(test, display, prefix, version_ini, serve=serve, updater=updater,
+                         faults=faults)
 
     def add_cache(self):
         """A cache folder with a sub-folder and a file, as the client leaves it."""
@@ -212,6 +213,32 @@ class WholeStartTest(unittest.TestCase):
             # The old local copy goes; the cache is left alone without a fetch.
             self.assertFalse(os.path.exists(start.path("Version.ini")))
             self.assertTrue(os.path.isdir(start.path("Nolva Client")), "cache touched")
+
+    def test_two_starts_at_once_against_a_slow_server_each_show_the_prompt(self):
+        ini = version_file(NEWER_VERSION)
+        # The newer file arrives a byte at a time over 1.5 s; the second start, 0.4 s after the
+        # first, shares its application-data folder and fetches while the first still receives.
+        with Start(self, ini, faults=["--trickle", f"{1.5 / len(ini):.4f}"]) as start:
+            start.start()
+            time.sleep(0.4)
+            second, second_stdout = start.start_another()
+            for process in (start.process, second):
+                title, _ = start.first_window_of(process, ("Update", TITLE), 60)
+                self.assertEqual(title, "Update", f"start {process.pid} skipped the prompt; "
+                                 f"{start.describe()}")
+            self.assertTrue(start.server.overlapping_transfers(),
+                            f"the second start fetched only after the first; {start.describe()}")
+            # Both closed (by the close box, which needs no focus): each goes on to its main
+            # window, and nothing of either download stays behind.
+            for process in (start.process, second):
+                start.x.close(start.x.find_window("Update", pid=process.pid, timeout=5))
+                start.first_window_of(process, (TITLE,), 90)
+            self.assertEqual([name for name in os.listdir(prefix.appdata)
+                              if name.startswith(".Version.ini") or name == "Version.ini"], [])
+            self.assertEqual(start.server.commands().count("RETR /Nolva Client/Version.ini"), 2)
+            start.assert_quiet_stdout()
+            with open(second_stdout, "rb") as out:
+                self.assertEqual(out.read(), b"")
 
     def test_a_running_client_or_updater_ends_the_launcher_before_any_window(self):
         for name, running_name, where in (
