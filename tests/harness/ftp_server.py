@@ -234,6 +234,8 @@ def _make_handler_classes(options, log):
             self.ioloop.call_later(0.05, drop, _errback=self.handle_error)
 
         def _on_dtp_close(self):
+            # In the log's order: a test can tell whether another request came during a transfer.
+            log.write(event="data closed")
             self.hold_data_channel = False
             super()._on_dtp_close()
 
@@ -363,6 +365,18 @@ class FtpServer:
     def commands(self):
         """The command lines received so far, in order."""
         return [r["line"] for r in self.records() if r["event"] == "command"]
+
+    def overlapping_transfers(self):
+        """Whether a file was asked for while another's transfer was still under way."""
+        running = 0
+        for record in self.records():
+            if record["event"] == "command" and record["line"].startswith("RETR "):
+                if running > 0:
+                    return True
+                running += 1
+            elif record["event"] == "data closed":
+                running = max(0, running - 1)
+        return False
 
     def connections(self):
         """How many control connections were accepted so far."""

@@ -34,3 +34,16 @@ class StartBase:
         if window is None:
             self.test.fail(f"no window {title!r} within {limit} s; {self.describe()}")
         return window
+
+    def first_window_of(self, process, titles, limit):
+        """(title, window) of whichever window with one of these titles the process (one of
+        several started at once) shows first, within limit seconds of the start."""
+        while True:
+            ended = process.poll() is not None
+            for title in titles:
+                window = self.x.find_window(title, pid=process.pid, timeout=0.1)
+                if window is not None:
+                    return title, window
+            if ended or self.elapsed() >= limit:
+                self.test.fail(f"none of {titles} from process {process.pid} within {limit} s; "
+                               f"{self.describe()}")

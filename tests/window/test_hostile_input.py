@@ -160,7 +160,7 @@ class HostileServerTest(unittest.TestCase):
             seconds = start.end_at_main_window(TRANSFER_LIMIT + START_SLACK)
             self.assertGreaterEqual(seconds, TRANSFER_LIMIT - 0.5)
             self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
-            self.assertFalse(os.path.lexists(start.path(".Version.ini.download")))
+            self.assertEqual(os.listdir(start.install.config_home), [], "the download stayed")
             start.assert_one_error_line()
 
     def test_a_data_connection_dropped_halfway_is_a_failed_fetch(self):

@@ -15,7 +15,8 @@ from launcher import TITLE
 from whole_start import WholeStart
 
 OWN_VERSION = "1.1.1173.0"
-DOWNLOAD_NAME = ".Version.ini.download"
+# A download left by a killed start: of this build, and of earlier builds (one fixed name).
+LEFTOVER_NAMES = (".Version.ini.00001234-0123456789abcdef.download", ".Version.ini.download")
 # Seconds: start-up to the main window, the toolkit's and the web view's set-up included, under
 # the sanitizers too.
 START_SLACK = 20
@@ -231,14 +232,14 @@ class LogInAndLogOutTest(unittest.TestCase):
 class LocalCopyTest(unittest.TestCase):
     def test_a_download_left_by_a_killed_start_is_removed_by_the_next_fetch(self):
         with Start(self, version_file()) as start:
-            leftover = start.path(DOWNLOAD_NAME)
-            with open(leftover, "wb") as partial:
-                partial.write(version_file("9.0.0.0").encode()[:20])
+            for name in LEFTOVER_NAMES:
+                with open(start.path(name), "wb") as partial:
+                    partial.write(version_file("9.0.0.0").encode()[:20])
             start.start()
             start.end_at_main_window()
             self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
-            self.assertFalse(os.path.lexists(leftover), "the earlier start's download stayed")
-            self.assertFalse(os.path.lexists(start.path("Version.ini")))
+            self.assertEqual(os.listdir(start.install.config_home), [],
+                             "an earlier start's download stayed")
             start.assert_quiet_stdout()
 
     def test_under_umask_0277_the_local_copy_is_still_deleted(self):

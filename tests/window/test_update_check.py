@@ -36,9 +36,10 @@ class Start(WholeStart):
     """A whole start that may serve no version file, or have no server at all, with a stand-in
     updater in the program folder unless told otherwise; what the launcher starts records itself."""
 
-    def __init__(self, test, version_ini=None, serve=True, updater=True):
-        super().__init__(test, display, version_ini, serve=serve)
+    def __init__(self, test, version_ini=None, serve=True, updater=True, faults=()):
+        super().__init__(test, display, version_ini, faults, serve=serve)
         self.record = os.path.join(self.install.root, "stand-in record.jsonl")
+        self._others = []
         if updater:
             shutil.copy2(os.path.join(HELPERS, "stand_in"),
                          os.path.join(self.install.program_folder, "Update.exe"))
@@ -51,6 +52,20 @@ class Start(WholeStart):
 
     def start(self):
         return super().start(QUILLBECK_STAND_IN_RECORD=self.record)
+
+    def start_another(self):
+        """Starts another launcher of the same installation, with the same application-data
+        folder, as a second start by the same user; its output goes to files of its own. Returns
+        the process and its standard output's path."""
+        install = self.install
+        stdout_path = os.path.join(install.root, f"stdout {len(self._others) + 2}.txt")
+        with open(stdout_path, "wb") as out, open(stdout_path + ".err", "wb") as err:
+            process = subprocess.Popen([install.executable], cwd=install.root,
+                                       env=install.env(display, QUILLBECK_STAND_IN_RECORD=self.record),
+                                       stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        self._others.append(process)
+        self.add_cleanup(lambda: stop(process))
+        return process, stdout_path
 
     def stand_ins(self):
         if not os.path.exists(self.record):
@@ -258,6 +273,31 @@ class WholeStartTest(unittest.TestCase):
                 self.assertEqual(watch.titles, set())
                 self.assertFalse(os.path.exists(start.path("Version.ini")))
                 start.assert_quiet_stdout()
+
+    def test_two_starts_at_once_against_a_slow_server_each_show_the_prompt(self):
+        ini = version_file("1.1.1174.0")
+        # The newer file arrives a byte at a time over 1.5 s; the second start, 0.4 s after the
+        # first, shares its application-data folder and fetches while the first still receives.
+        with Start(self, ini, faults=["--trickle", f"{1.5 / len(ini):.4f}"]) as start:
+            start.start()
+            time.sleep(0.4)
+            second, second_stdout = start.start_another()
+            for process in (start.process, second):
+                title, _ = start.first_window_of(process, ("Update", TITLE), 40)
+                self.assertEqual(title, "Update", f"start {process.pid} skipped the prompt; "
+                                 f"{start.describe()}")
+            self.assertTrue(start.server.overlapping_transfers(),
+                            f"the second start fetched only after the first; {start.describe()}")
+            # Both closed (by the close box, which needs no focus): each goes on to its main
+            # window, and nothing of either download stays behind.
+            for process in (start.process, second):
+                start.x.close(start.x.find_window("Update", pid=process.pid, timeout=5))
+                start.first_window_of(process, (TITLE,), 60)
+            self.assertEqual(os.listdir(start.install.config_home), [])
+            self.assertEqual(start.server.commands().count("RETR /Nolva Client/Version.ini"), 2)
+            start.assert_quiet_stdout()
+            with open(second_stdout, "rb") as out:
+                self.assertEqual(out.read(), b"")
 
     def test_an_unreadable_own_version_counts_as_0_0_0_0(self):
         for server_version, prompted in (("1.1.1173.0", True), (None, False)):

@@ -41,12 +41,13 @@ public:
     // Downloads remoteFile, a path passed to the server exactly as given, into localFile.
     // The local file appears only when the whole file has arrived, readable and writable by
     // its owner whatever the umask: an existing file is replaced then (unless failIfExists),
-    // and on any failure the path is left as it was. It is written first to the hidden name
-    // ".<name>.download" beside it, which every call removes before it starts and no failure
-    // leaves behind. Only an ordinary file (FILE_ATTRIBUTE_NORMAL) and a binary transfer are
-    // known: other attributes or flags give FALSE. A failed download gives FALSE, but one that
-    // runs out of time (the receive limit, or the whole transfer's bound: both in
-    // fetch_bounds.h) throws CInternetException*.
+    // and on any failure the path is left as it was. It is written first to a hidden name of
+    // this call's own beside it, ".<name>.<process id>-<random>.download", which no failure
+    // leaves behind; calls at once (in other processes too) each write their own, and each
+    // call first removes those that no live process is writing (left by a killed one). Only an
+    // ordinary file (FILE_ATTRIBUTE_NORMAL) and a binary transfer are known: other attributes or
+    // flags give FALSE. A failed download gives FALSE, but one that runs out of time (the receive
+    // limit, or the whole transfer's bound: both in fetch_bounds.h) throws CInternetException*.
     BOOL GetFile(const char* remoteFile, const char* localFile, BOOL failIfExists = TRUE,
                  DWORD attributes = FILE_ATTRIBUTE_NORMAL, DWORD flags = FTP_TRANSFER_TYPE_BINARY,
                  DWORD context = 1);

@@ -141,8 +141,7 @@ class WineStart(StartBase, CapturedOutput):
                           else version_ini)
         self.server = None
         if serve:
-            self.server = FtpServer(self.server_root, port=UPDATE_PORT,
-                                    faults=faults).__enter__()
+            self.server = FtpServer(self.server_root, port=UPDATE_PORT, faults=faults).__enter__()
             self.add_cleanup(lambda: self.server.__exit__(None, None, None))
         self.process = None
         self.started_at = None
@@ -173,6 +172,18 @@ class WineStart(StartBase, CapturedOutput):
         process = self.process
         self.add_cleanup(lambda: stop(process))
         return process
+
+    def start_another(self):
+        """Starts another launcher of the same program folder in the same prefix (so with the
+        same application-data folder), as a second start by the same user; its output goes to
+        files of its own. Returns the process and its standard output's path."""
+        stdout_path = os.path.join(self.root, f"stdout {time.monotonic_ns()}.txt")
+        with open(stdout_path, "wb") as out, open(stdout_path + ".err", "wb") as err:
+            process = subprocess.Popen([WINE_RUN, self.executable], cwd=self.root,
+                                       env=self._env(), stdin=subprocess.DEVNULL,
+                                       stdout=out, stderr=err)
+        self.add_cleanup(lambda: stop(process))
+        return process, stdout_path
 
     def keep_running(self, folder, name):
         """A stand-in copy named name in folder, started in the same prefix, which stays until
