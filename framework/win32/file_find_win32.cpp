@@ -1,6 +1,7 @@
 // The folder reading of the file finder on FindFirstFileA/FindNextFileA. The system hands over
 // the first entry when the search starts; it is kept until the first read takes it.
 #include <string>
+#include <utility>
 
 #include "backend/file_find.h"
 #include "framework/files.h"
