@@ -12,12 +12,22 @@ constexpr std::size_t kTextSize = 200;
 // Whether an snprintf into a kTextSize buffer kept the whole text. A cut path can name
 // another, existing file or folder, so a text that did not fit is never used.
 bool Whole(int length) { return length >= 0 && static_cast<std::size_t>(length) < kTextSize; }
+
+bool IsLink(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 }  // namespace
 
 void CQuillbeckApp::DeleteFolderTree(CString folderPath) {
     char pattern[kTextSize];
     char entryName[kTextSize];
     char entryPath[kTextSize];
+
+    // A link, or a junction, is no folder of ours whatever it leads to: neither it nor what it
+    // leads to is walked or removed.
+    if (IsLink(folderPath.c_str())) return;
 
     // A folder too long to search is left whole, with everything in it.
     if (!Whole(std::snprintf(pattern, sizeof(pattern), "%s%c*.*", folderPath.c_str(),
@@ -43,8 +53,10 @@ void CQuillbeckApp::DeleteFolderTree(CString folderPath) {
             continue;
         }
 
-        // A link is never a folder: it is deleted as a file and never walked through.
-        if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
+        // A link goes as a link: what it leads to is never walked or touched.
+        if (finder.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT)) {
+            RemoveLink(entryPath);
+        } else if (finder.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
             DeleteFolderTree(CString(entryPath));
         } else {
             DeleteFileA(entryPath);

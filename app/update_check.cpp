@@ -47,12 +47,14 @@ void CQuillbeckApp::CheckForUpdate() {
             TerminateProcess(GetCurrentProcess(), 0);
         }
 
-        // Looked up afresh: a folder that can no longer be found holds no cache to remove.
+        // Looked up afresh: a folder that can no longer be found holds no cache to remove. A
+        // link of that name is no folder, whatever it leads to.
         const CString cacheParent = GetAppDataFolder();
         const CString cacheFolder = cacheParent + "Nolva Client";
         const DWORD cacheAttributes = GetFileAttributesA(cacheFolder.c_str());
         if (!cacheParent.empty() && cacheAttributes != INVALID_FILE_ATTRIBUTES &&
-            (cacheAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            (cacheAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+            (cacheAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
             DeleteFolderTree(cacheFolder);
         }
 

@@ -35,3 +35,9 @@ BOOL RemoveDirectoryA(const char* path) {
     if (path == nullptr) return FALSE;
     return rmdir(path) == 0 ? TRUE : FALSE;
 }
+
+BOOL RemoveLink(const char* path) {
+    struct stat info {};
+    if (path == nullptr || lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) return FALSE;
+    return unlink(path) == 0 ? TRUE : FALSE;
+}

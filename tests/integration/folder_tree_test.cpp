@@ -167,6 +167,20 @@ TEST_F(DeleteFolderTreeTest, RemovesLinksAsLinksAndTouchesNothingOutside) {
     EXPECT_EQ(ReadFile(outside + "/folder/sub/deep.txt"), "deep");
 }
 
+TEST_F(DeleteFolderTreeTest, ALinkAsTheFolderIsNeitherWalkedNorRemoved) {
+    const std::string outside = temp / "outside";
+    MakeFolders(outside + "/sub");
+    MakeFolders(outside + "/empty");
+    WriteFile(outside + "/keep.txt", "keep");
+    WriteFile(outside + "/sub/deep.txt", "deep");
+    ASSERT_EQ(symlink("outside", root.c_str()), 0);
+    const std::set<std::string> before = Remaining();
+
+    app.DeleteFolderTree(root);
+    EXPECT_EQ(Remaining(), before);
+    EXPECT_TRUE(fs::is_symlink(root));
+}
+
 TEST_F(DeleteFolderTreeTest, APathNamingAFileOrNothingRemovesNothing) {
     WriteFile(root, "a file, not a folder");
     WriteFile(temp / "beside.txt", "beside");

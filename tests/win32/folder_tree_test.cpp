@@ -9,6 +9,7 @@
 
 #include "quillbeck_app.h"
 #include "temp_folder.h"
+#include "wine_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,12 @@ std::string PathOfLength(const std::string& folder, std::size_t length, char fil
 
 void MakeReadOnly(const std::string& path) {
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+}
+
+bool IsShownAsLink(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 class DeleteFolderTreeTest : public ::testing::Test {
@@ -88,6 +95,85 @@ TEST_F(DeleteFolderTreeTest, AReadOnlyFileTwoLevelsDownKeepsOnlyItsFolders) {
     app.DeleteFolderTree(root);
     EXPECT_EQ(Remaining(), WithFoldersAbove({kept}));
     EXPECT_EQ(ReadFile(kept), "keep me");
+}
+
+// A folder outside the tree, with files, a sub-folder and an empty folder, for links to lead to.
+class DeleteFolderTreeLinksTest : public DeleteFolderTreeTest {
+protected:
+    void SetUp() override {
+        MakeFolders(outside + "\\sub");
+        MakeFolders(outside + "\\empty");
+        WriteFile(outside + "\\keep.txt", "keep");
+        WriteFile(outside + "\\sub\\deep.txt", "deep");
+        WriteFile(outside + "\\file.txt", "target");
+    }
+
+    // Wine's own removal would reach through the links into their targets: the system's rm
+    // takes them away first.
+    void TearDown() override {
+        for (auto link = made.rbegin(); link != made.rend(); ++link) {
+            if (Exists(*link)) RemoveUnixLink(*link);
+        }
+    }
+
+    void Link(const std::string& target, const std::string& path) {
+        MakeUnixLink(target, path);
+        made.push_back(path);
+    }
+
+    void ExpectOutsideWhole() const {
+        EXPECT_EQ(ReadFile(outside + "\\keep.txt"), "keep");
+        EXPECT_EQ(ReadFile(outside + "\\sub\\deep.txt"), "deep");
+        EXPECT_EQ(ReadFile(outside + "\\file.txt"), "target");
+        EXPECT_EQ(GetFileAttributesA((outside + "\\empty").c_str()),
+                  static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    }
+
+    const std::string outside = temp.path() + "\\outside";
+    std::vector<std::string> made;
+};
+
+TEST_F(DeleteFolderTreeLinksTest, ALinkAsTheFolderIsNeitherWalkedNorRemoved) {
+    Link(UnixPath(outside), root);
+    // Wine shows a Linux link to a folder as a folder that is a reparse point, as Windows
+    // shows a junction or a folder's symbolic link.
+    ASSERT_EQ(GetFileAttributesA(root.c_str()),
+              static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+    app.DeleteFolderTree(root);
+    ExpectOutsideWhole();
+    EXPECT_TRUE(IsShownAsLink(root));
+}
+
+TEST_F(DeleteFolderTreeLinksTest, LinksInsideAreNeverWalkedAndWhatTheyLeadToStays) {
+    MakeFolders(root + "\\inner");
+    WriteFile(root + "\\own.txt", "own");
+    WriteFile(root + "\\inner\\own.txt", "own");
+    const struct {
+        const char* target;  // Linux text of the link
+        const char* link;
+    } links[] = {
+        {"../outside", "to-folder"},
+        {"../../outside/sub", "inner\\to-sub-folder"},
+        {"../outside/empty", "to-empty-folder"},
+        {"../outside/file.txt", "to-file"},  // Wine shows it as a plain file
+        {"inner", "to-own-folder"},
+    };
+    for (const auto& link : links) Link(link.target, root + "\\" + link.link);
+    ASSERT_TRUE(IsShownAsLink(root + "\\to-folder"));
+    ASSERT_FALSE(IsShownAsLink(root + "\\to-file"));
+
+    app.DeleteFolderTree(root);
+    ExpectOutsideWhole();
+    EXPECT_FALSE(Exists(root + "\\own.txt"));
+    EXPECT_FALSE(Exists(root + "\\inner\\own.txt"));
+    // Windows removes each link itself, and with them the folders. Wine cannot remove a Linux
+    // link at all: every routine, also a handle opened on the reparse point, reaches through it
+    // to what it leads to. The links stay, and so do the folders that hold them.
+    for (const auto& link : links) {
+        const std::string path = root + "\\" + link.link;
+        EXPECT_TRUE(Exists(path)) << path;
+    }
+    EXPECT_TRUE(Exists(root));
 }
 
 TEST_F(DeleteFolderTreeTest, APathNamingAFileOrNothingRemovesNothing) {

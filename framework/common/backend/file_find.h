@@ -10,7 +10,7 @@ namespace framework::backend {
 
 struct FolderEntry {
     std::string name;
-    DWORD attributes;  // as GetFileAttributesA gives them: a link is never a folder
+    DWORD attributes;  // as CFileFind::MatchesMask reads them: a link is never a folder
 };
 
 // An open folder, read one entry at a time; the destructor closes it.

@@ -39,8 +39,9 @@ public:
     CString GetFileName() const;
 
     // TRUE when the current entry carries any of the attribute bits. The attributes are
-    // those of GetFileAttributesA, so a link is never a folder; an entry whose attributes
-    // cannot be read carries none.
+    // those of GetFileAttributesA, but a link is never a folder and always carries
+    // FILE_ATTRIBUTE_REPARSE_POINT, also one the system shows as a plain file; an entry whose
+    // attributes cannot be read carries none.
     BOOL MatchesMask(DWORD attribute) const;
 
     // Ends the search and releases the folder; harmless on a search that never started.

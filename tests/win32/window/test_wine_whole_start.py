@@ -202,6 +202,27 @@ class WholeStartTest(unittest.TestCase):
             self.assertFalse(os.path.exists(start.path("Nolva Client")), "cache not removed")
             start.assert_quiet_stdout()
 
+    def test_a_link_as_the_cache_folder_is_left_with_what_it_leads_to(self):
+        # Wine shows a Linux link to a folder as a folder that is a reparse point.
+        with Start(self, version_file(OWN_VERSION)) as start:
+            elsewhere = os.path.join(start.root, "elsewhere")
+            os.makedirs(os.path.join(elsewhere, "sub"))
+            os.makedirs(os.path.join(elsewhere, "empty"))
+            for name in ("keep.txt", os.path.join("sub", "deep.txt")):
+                with open(os.path.join(elsewhere, name), "w") as kept:
+                    kept.write(name)
+            os.symlink(elsewhere, start.path("Nolva Client"))
+            start.start()
+            window = start.wait_for_main_window()
+            start.assert_maximised(window)
+            self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
+            self.assertEqual(os.readlink(start.path("Nolva Client")), elsewhere)
+            for name in ("keep.txt", os.path.join("sub", "deep.txt")):
+                with open(os.path.join(elsewhere, name)) as kept:
+                    self.assertEqual(kept.read(), name)
+            self.assertTrue(os.path.isdir(os.path.join(elsewhere, "empty")))
+            start.assert_quiet_stdout()
+
     def test_no_server_prints_one_error_line_then_opens_the_main_window(self):
         with Start(self, serve=False) as start:
             with open(start.path("Version.ini"), "w") as old:
