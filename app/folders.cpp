@@ -11,11 +11,7 @@ CString FolderOfPath(const char* path) {
     return CString(path, static_cast<CString::size_type>(separator - text) + 1);
 }
 
-CString GetModuleFolder() {
-    char path[1024] = {};
-    GetModuleFileNameA(nullptr, path, 1023);
-    return FolderOfPath(path);
-}
+CString GetModuleFolder() { return FolderOfPath(ModuleFilePath().c_str()); }
 
 CString GetAppDataFolder() {
     char folder[MAX_PATH] = {};

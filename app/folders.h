@@ -4,7 +4,8 @@
 
 #include "framework/types.h"
 
-// The folder of the running executable; empty when its path holds no separator.
+// The folder of the running executable, from its whole path however long; empty when the path
+// cannot be read or holds no separator.
 CString GetModuleFolder();
 
 // The current user's application-data folder, looked up afresh at each call, never created;

@@ -22,8 +22,10 @@ void CQuillbeckApp::CheckForUpdate() {
     VersionNumber own;
     VersionNumber server;
 
-    char executablePath[1024] = {};
-    GetModuleFileNameA(nullptr, executablePath, 1023);
+    // The own version is read from the executable's whole path: a cut one names another file.
+    // Without it the check could compare with no version of its own, so there is none.
+    const CString executablePath = ModuleFilePath();
+    if (executablePath.empty()) return;
 
     // Without an application-data folder the check has nowhere of its own to write or to
     // remove anything: it is skipped, as after a failed fetch.
@@ -58,7 +60,7 @@ void CQuillbeckApp::CheckForUpdate() {
             DeleteFolderTree(cacheFolder);
         }
 
-        if (GetFileVersionString(executablePath, ownText)) SplitVersion(ownText, own);
+        if (GetFileVersionString(executablePath.c_str(), ownText)) SplitVersion(ownText, own);
 
         GetPrivateProfileStringA(kVersionSection, "Version", nullptr, version, kValueRoom,
                                  localCopy.c_str());

@@ -17,8 +17,11 @@ CUpdateDlg::CUpdateDlg(CWnd* pParent) : CDialog(IDD_UPDATE_DIALOG, pParent) {}
 CUpdateDlg::~CUpdateDlg() = default;
 
 void CUpdateDlg::OnBnClickedYes() {
-    const CString updater = m_strAppFolder + "Update.exe";
-    ShellExecuteA(nullptr, "open", updater.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // Without the program's own folder the name would be looked up in the current folder.
+    if (!m_strAppFolder.empty()) {
+        const CString updater = m_strAppFolder + "Update.exe";
+        ShellExecuteA(nullptr, "open", updater.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
     // Nothing after the hand-off: no clean-up, and the local version file stays.
     TerminateProcess(GetCurrentProcess(), 0);
 }

@@ -1,6 +1,4 @@
 // The window's set-up when it opens, and its one navigation: the login page.
-#include <string>
-
 #include "framework/mbstring.h"
 #include "framework/module.h"
 #include "quillbeck_dlg.h"
@@ -23,29 +21,8 @@ BOOL CQuillbeckDlg::OnInitDialog() {
     return TRUE;
 }
 
-namespace {
-
-// The running executable's full path, read with room for 260 characters first and again with
-// more room while it does not fit: a cut path names another folder than the program's. Empty
-// when the path cannot be read.
-std::string ExecutablePath() {
-    constexpr DWORD kFirstRoom = 260;
-    constexpr DWORD kMostRoom = 32768;  // the longest path the system knows
-    for (DWORD room = kFirstRoom; room <= kMostRoom; room *= 2) {
-        std::string path(room + 1, '\0');
-        const DWORD length = GetModuleFileNameA(nullptr, path.data(), room);
-        if (length < room) {
-            path.resize(length);
-            return path;
-        }
-    }
-    return {};
-}
-
-}  // namespace
-
 int NavigateToLoginPage(CDHtmlDialog& dialog) {
-    const std::string path = ExecutablePath();
+    const CString path = ModuleFilePath();
     // Without its own folder the program has no login page to show.
     if (path.empty()) return 1;
 

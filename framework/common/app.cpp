@@ -1,7 +1,5 @@
 #include "framework/app.h"
 
-#include <cstring>
-
 #include "framework/module.h"
 #include "framework/wnd.h"
 
@@ -10,10 +8,9 @@ CWinApp* g_app = nullptr;
 
 // The executable's file name without folder and extension.
 CString ModuleBaseName() {
-    char path[1024] = {};
-    GetModuleFileNameA(nullptr, path, sizeof(path) - 1);
-    const char* name = std::strrchr(path, PATH_SEPARATOR);
-    CString base = name != nullptr ? name + 1 : path;
+    const CString path = ModuleFilePath();
+    const CString::size_type separator = path.rfind(PATH_SEPARATOR);
+    CString base = separator != CString::npos ? path.substr(separator + 1) : path;
     const CString::size_type dot = base.rfind('.');
     if (dot != CString::npos && dot > 0) base.erase(dot);
     return base;

@@ -23,12 +23,14 @@ private:
     BSTR m_text;
 };
 
-// Narrow text in the thread's ANSI code page as wide text; empty when it cannot be converted.
+// Narrow text in the system's ANSI code page, the one the narrow system calls answer in (the
+// program's own path among them), as wide text; empty when it cannot be converted. Not the
+// thread's code page: a thread locale of another language would misread the path.
 std::wstring Widened(const char* text) {
-    const int needed = MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, nullptr, 0);
+    const int needed = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     if (needed <= 1) return {};
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(CP_THREAD_ACP, 0, text, -1, wide.data(), needed);
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), needed);
     wide.resize(static_cast<std::size_t>(needed) - 1);
     return wide;
 }
@@ -88,8 +90,7 @@ void BrowserControl::Cover(int width, int height) {
 bool BrowserControl::TranslateAccelerator(MSG& message) {
     if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
     const HWND control = ControlWindow();
-    if (control == nullptr ||
-        (message.hwnd != control && !IsChild(control, message.hwnd))) {
+    if (control == nullptr || (message.hwnd != control && !IsChild(control, message.hwnd))) {
         return false;
     }
     // The object the control made active, else the one it had from the start.

@@ -2,7 +2,8 @@
 // loop on a private display: what the control is asked to load, as the control's own
 // navigation events report it; the control over the whole client area through size changes;
 // the host flags it is given; and, when the dialog ends, the control gone before the window and
-// every reference let go. The program lies in a folder whose name has blanks.
+// every reference let go; and an address widened from the system's code page, not the
+// thread's. The program lies in a folder whose name has blanks.
 #include <exdispid.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,14 @@ std::string Narrow(const wchar_t* text) {
     WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
     narrow.resize(static_cast<std::size_t>(length) - 1);
     return narrow;
+}
+
+std::wstring Widened(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    return wide;
 }
 
 // The URL argument of a navigation event: a VARIANT passed by reference, holding a BSTR.
@@ -252,6 +261,43 @@ TEST(ClientWindow, TheControlIsSentToTheLoginPageBesideTheProgram) {
         if (seen.event == DISPID_BEFORENAVIGATE2) ++requests;
     }
     EXPECT_EQ(requests, 1) << "the program navigates once";
+}
+
+TEST(ClientWindow, AnAddressIsReadInTheCodePageOfTheSystemsNarrowCallsWhateverTheThreadLocale) {
+    // A user whose formats are of another language than the system's: the thread's code page
+    // (1251 for Russian) differs from the one the program's own path comes in. Wine honours
+    // the thread locale in the thread's code page, as Windows does.
+    const LCID russian = MAKELCID(MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT), SORT_DEFAULT);
+    ASSERT_NE(GetACP(), 1251u) << "the test needs a system code page other than 1251";
+    const std::string page = ProgramFolder() + "caf\xE9.html";  // e acute in code page 1252
+    ASSERT_EQ(Narrow(Widened(page).c_str()), page) << "the system's code page lacks e acute";
+    WatchedDialog dialog;
+    std::size_t before = 0;
+    dialog.whileOpen = [&](WatchedDialog& open) {
+        before = open.log.events.size();
+        const LCID own = GetThreadLocale();
+        SetThreadLocale(russian);
+        open.Navigate(("file:///" + page).c_str(), 0, nullptr, nullptr, nullptr, 0);
+        SetThreadLocale(own);
+        // The control reports the request from its own messages.
+        const DWORD started = GetTickCount();
+        while (open.log.events.size() == before && GetTickCount() - started < 5000) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            Sleep(10);
+        }
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    std::vector<std::string> requested;
+    for (std::size_t i = before; i < dialog.log.events.size(); ++i) {
+        if (dialog.log.events[i].event == DISPID_BEFORENAVIGATE2) {
+            requested.push_back(dialog.log.events[i].url);
+        }
+    }
+    EXPECT_EQ(requested, std::vector<std::string>{page});
 }
 
 TEST(ClientWindow, TheControlCoversTheClientAreaThroughEverySizeChange) {

@@ -1,8 +1,10 @@
 """Whole starts of the real launcher at the limits of its update check: one connection try, the
 download's temporary name, a restrictive umask, kernel threads in the process list, and folders
-and an executable whose paths are longer than the application-data and module name buffers."""
+and an executable whose paths are longer than the application-data and module name buffers, up
+to and beyond the longest executable path the system reports."""
 # ctest-resource-lock: update_server
 
+import json
 import os
 import shutil
 import subprocess
@@ -30,6 +32,11 @@ SLOW_LOG_IN = 7
 LOG_OUT_LIMIT = 2
 # The longest path the application-data and module-name buffers hold, without their NUL.
 PATH_LIMIT = 259
+# The most that the module's path was ever read into, without the NUL.
+MODULE_ROOM = 1023
+# The longest executable path the system reports: PATH_MAX less its NUL.
+SYSTEM_PATH_LIMIT = os.pathconf("/", "PC_PATH_MAX") - 1
+HELPERS = os.environ.get("QUILLBECK_HELPERS", "")
 
 display = None
 
@@ -53,8 +60,20 @@ def long_folder(parent, length, letter):
     return path
 
 
+def nested_folder_name(length):
+    """A relative folder path of exactly length bytes, in names of at most 200 bytes."""
+    names = []
+    left = length
+    while left > 0:
+        name = min(200, left) if left != 201 else 199
+        names.append(chr(ord("a") + len(names) % 26) * name)
+        left -= name + 1
+    return os.path.join(*names)
+
+
 class Start(WholeStart):
-    """A whole start with a runtime folder of its own, which ends at the main window."""
+    """A whole start with a runtime folder of its own, which ends at the main window; whatever
+    stand-in it starts records itself."""
 
     def __init__(self, test, version_ini=None, faults=(), serve=True, install_folder=None):
         super().__init__(test, display, version_ini, faults, serve, install_folder)
@@ -62,10 +81,32 @@ class Start(WholeStart):
         runtime = tempfile.TemporaryDirectory(prefix="quillbeck-runtime-")
         self.add_cleanup(runtime.cleanup)
         self.runtime_folder = runtime.name
+        self.record = os.path.join(self.install.root, "stand-in record.jsonl")
 
     def start(self, wrapper=(), umask=None, **extra_env):
         extra_env.setdefault("XDG_RUNTIME_DIR", self.runtime_folder)
+        extra_env.setdefault("QUILLBECK_STAND_IN_RECORD", self.record)
         return super().start(wrapper, umask, **extra_env)
+
+    def plant_updaters(self, folders):
+        """A stand-in "Update.exe" in each folder; gives their paths."""
+        planted = [os.path.join(folder, "Update.exe") for folder in folders]
+        for updater in planted:
+            shutil.copy2(os.path.join(HELPERS, "stand_in"), updater)
+        return planted
+
+    def program_folder_and_ancestors(self):
+        """The program folder and every folder between it and the installation's root."""
+        folders = [self.install.program_folder]
+        while folders[-1] != self.install.root:
+            folders.append(os.path.dirname(folders[-1]))
+        return folders
+
+    def stand_ins(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="utf-8") as record:
+            return [json.loads(line) for line in record if line.strip()]
 
     def end_at_main_window(self, limit=START_SLACK):
         """Waits for the main window and its login page's load, closes the window as the user
@@ -324,6 +365,90 @@ class PathLimitTest(unittest.TestCase):
             self.assertEqual(urllib.parse.unquote(url.path),
                              os.path.join(start.install.program_folder, "new-trunk", "login.html"))
             self.assertEqual(loaded["search"], "?ParlomaxLogin")
+            start.assert_quiet_stdout()
+
+
+
+def move_program_deeper(start, executable_length):
+    """Moves the start's program folder, with the launcher and its login page, to a folder
+    below the installation's root in which the launcher's path is executable_length bytes."""
+    install = start.install
+    tail = len(os.path.join(os.sep, "Quillbeck").encode())
+    folder = os.path.join(install.root, nested_folder_name(
+        executable_length - tail - len(install.root.encode()) - 1))
+    os.makedirs(os.path.dirname(folder))
+    os.rename(install.program_folder, folder)
+    install.program_folder = folder
+    install.executable = os.path.join(folder, "Quillbeck")
+    start.test.assertEqual(len(install.executable.encode()), executable_length)
+
+
+class ProgramPathTest(unittest.TestCase):
+    """The program's own path, from which it reads its own version and in whose folder it finds
+    the updater and the login page, is never a cut one."""
+
+    def test_beyond_the_module_room_the_own_version_and_folder_are_read_whole(self):
+        # The longer one puts the login page's path at the system's limit.
+        page = len(os.path.join("new-trunk", "login.html"))
+        for length in (MODULE_ROOM + 100, SYSTEM_PATH_LIMIT - page + len("Quillbeck")):
+            with self.subTest(executable_length=length), Start(self, version_file()) as start:
+                move_program_deeper(start, length)
+                # Where the path cut to the module room, or any shorter cut, would find one.
+                start.plant_updaters(start.program_folder_and_ancestors())
+                start.start()
+                _, loaded = start.end_at_main_window()
+                self.assertEqual(urllib.parse.unquote(urllib.parse.urlsplit(loaded["href"]).path),
+                                 os.path.join(start.install.program_folder, "new-trunk",
+                                              "login.html"))
+                self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
+                self.assertEqual(start.stand_ins(), [], "an updater was started")
+                start.assert_quiet_stdout()
+
+    def test_beyond_the_module_room_yes_starts_the_program_folders_own_updater(self):
+        with Start(self, version_file("1.1.1174.0")) as start:
+            move_program_deeper(start, MODULE_ROOM + 100)
+            own, *ancestors = start.plant_updaters(start.program_folder_and_ancestors())
+            start.start()
+            prompt = start.wait_for("Update", START_SLACK)
+            start.x.activate(prompt)
+            start.x.key("Return")
+            self.assertEqual(start.process.wait(timeout=20), 0)
+            started = start.x.wait_until(start.stand_ins, timeout=10)
+            self.assertEqual([record["exe"] for record in started], [own])
+            start.assert_quiet_stdout()
+
+    def test_a_path_the_system_cannot_report_gives_no_update_check_and_no_updater(self):
+        with Start(self, version_file()) as start:
+            install = start.install
+            # Folders made one by one, below the root: no one path to them may be that long.
+            names = nested_folder_name(SYSTEM_PATH_LIMIT + 100).split(os.sep)
+            folder = os.open(install.root, os.O_RDONLY | os.O_DIRECTORY)
+            for name in names:
+                os.mkdir(name, dir_fd=folder)
+                inner = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=folder)
+                os.close(folder)
+                folder = inner
+            os.rename(install.program_folder, "program", dst_dir_fd=folder)
+            os.close(folder)
+            # Where a program folder taken as empty would find one: the launcher's working
+            # folder; and its own folder.
+            start.plant_updaters([install.root])
+            # Started from the root through its folder's handle, so that it never needs the
+            # path that is too long.
+            launch = ("import os, sys\n"
+                      "folder = os.open('.', os.O_RDONLY | os.O_DIRECTORY)\n"
+                      "for name in sys.argv[1].split('/') + ['program']:\n"
+                      "    folder = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=folder)\n"
+                      "path = f'/proc/self/fd/{folder}/Quillbeck'\n"
+                      "os.execv(path, ['Quillbeck'])\n")
+            start.start(["/usr/bin/python3", "-c", launch, os.sep.join(names)])
+            window = start.wait_for(TITLE, START_SLACK)
+            self.assertIsNone(start.x.find_window("Update", pid=start.process.pid, timeout=0.1))
+            start.x.close(window)
+            self.assertEqual(start.process.wait(timeout=20), 0)
+            self.assertEqual(start.server.connections(), 0, "an FTP connection was made")
+            self.assertEqual(os.listdir(install.config_home), [])
+            self.assertEqual(start.stand_ins(), [], "an updater was started")
             start.assert_quiet_stdout()
 
 

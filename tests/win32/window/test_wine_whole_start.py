@@ -1,6 +1,7 @@
 """Whole starts of the real Quillbeck.exe under Wine, in real X windows under Xvfb and openbox,
 against a real FTP update server on loopback: the update prompt, the hand-off to the updater,
-the main window, the guard against a running client or updater, and the failed fetch.
+the main window, the guard against a running client or updater, the failed fetch, and a program
+folder whose path is longer than the program ever read it into before.
 
 Where Wine is not Windows, and what the checks allow for:
 - The template fonts fall back to another sans font, so dialog units are wider than on Windows:
@@ -21,6 +22,7 @@ Where Wine is not Windows, and what the checks allow for:
 # ctest-resource-lock: update_server
 
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -34,6 +36,8 @@ NEWER_VERSION = "1.1.1174.0"
 # Seconds a server may take to answer the password and still be waited for: longer than the
 # connect time-out (5 s), within the receive limit of each reply (30 s).
 SLOW_LOG_IN = 7
+# The most that the module's path was ever read into, without the NUL.
+MODULE_ROOM = 1023
 display = None
 prefix = None
 
@@ -67,6 +71,29 @@ class Start(WineStart):
 
     def wait_for_main_window(self):
         return self.wait_for(TITLE)
+
+    def move_program_deeper(self, dos_length):
+        """Moves the program folder, with the launcher, its updater and its login page, to a
+        folder whose launcher has a DOS path of dos_length bytes, and plants stand-in updaters
+        in every folder between it and the root."""
+        tail = len(dos_path(os.path.join(self.root, "Quillbeck.exe"))) - len(dos_path(self.root))
+        names, left = [], dos_length - tail - len(dos_path(self.root)) - 1
+        while left > 0:
+            name = min(200, left) if left != 201 else 199
+            names.append(chr(ord("a") + len(names)) * name)
+            left -= name + 1
+        folder = os.path.join(self.root, *names)
+        os.makedirs(os.path.dirname(folder))
+        os.rename(self.program_folder, folder)
+        self.program_folder = folder
+        self.executable = os.path.join(folder, "Quillbeck.exe")
+        self.updater = os.path.join(folder, "Update.exe")
+        self.test.assertEqual(len(dos_path(self.executable)), dos_length)
+        ancestor = folder
+        while ancestor != self.root:
+            ancestor = os.path.dirname(ancestor)
+            shutil.copy2(os.environ["QUILLBECK_WINDOWS_STAND_IN"],
+                         os.path.join(ancestor, "Update.exe"))
 
     def accept_prompt(self):
         """Starts, presses Enter on the prompt and waits for the launcher to end with 0; the
@@ -303,6 +330,25 @@ class WholeStartTest(unittest.TestCase):
             start.start()
             window = start.wait_for_main_window()
             start.assert_maximised(window)
+            start.assert_quiet_stdout()
+
+
+class ProgramPathTest(unittest.TestCase):
+    """The program's own path, from which it reads its own version, is read whole however long:
+    Wine starts a program whose path is longer than the classic limit and reports it whole.
+    The hand-off from such a folder is not tried here: Wine's ShellExecuteA finds no file whose
+    path is 260 bytes or longer, and the process faults in it on one of 1100 (measured)."""
+
+    def test_beyond_the_module_room_no_update_is_offered_for_an_equal_version(self):
+        with Start(self, version_file(OWN_VERSION)) as start:
+            start.move_program_deeper(MODULE_ROOM + 100)
+            start.start()
+            with start.x.watch_windows(start.process.pid) as watch:
+                window = start.wait_for_main_window()
+            self.assertNotIn("Update", watch.titles)
+            start.assert_maximised(window)
+            self.assertIn("RETR /Nolva Client/Version.ini", start.server.commands())
+            self.assertEqual(start.stand_ins(), [], "an updater was started")
             start.assert_quiet_stdout()
 
 
