@@ -24,7 +24,7 @@ import threading
 import time
 import warnings
 
-from ftp_server import DEFAULT_PASSWORD, DEFAULT_USER
+from ftp_server import DEFAULT_PASSWORD, DEFAULT_USER, FtpServer
 
 SOURCE_ROOT = os.path.realpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 UNPACKED = os.path.join(SOURCE_ROOT, "build", "daemons", "proftpd-core", "usr", "sbin", "proftpd")
@@ -174,14 +174,9 @@ class ProftpdServer:
         """What the daemon logged: its start, sessions, log-ins and errors."""
         return self._read("daemon.log")
 
-    def wait_for(self, predicate, timeout=10.0):
-        """Polls the logs until predicate(self) holds or the time runs out."""
-        deadline = time.monotonic() + timeout
-        while not predicate(self):
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.05)
-        return True
+    # Polls the logs until predicate(self) holds or the time runs out, as for the tests' own
+    # server.
+    wait_for = FtpServer.wait_for
 
 
 def _watch(command):

@@ -4,7 +4,11 @@ with its `with` block, and the wait for one of its windows."""
 
 class StartBase:
     """Subclasses set self.test, self.x (an X11), self.process, and give elapsed() (seconds since
-    the start) and describe() (what the launcher and the server did, for a failure message)."""
+    the start) and describe() (what the launcher and the server did, for a failure message).
+    PLATFORM ("linux" or "wine") names the launcher they start, for the checks that both
+    platforms share and that say case by case where a platform differs."""
+
+    PLATFORM = None
 
     def __init__(self):
         self._cleanups = []

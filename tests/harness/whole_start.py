@@ -52,6 +52,8 @@ class WholeStart(StartBase):
     /Nolva Client/Version.ini; faults are the server's fault options; with serve false no server
     listens at all. install_folder names the program folder (it may hold separators)."""
 
+    PLATFORM = "linux"
+
     def __init__(self, test, display, version_ini=None, faults=(), serve=True,
                  install_folder=None):
         self.test = test

@@ -20,6 +20,7 @@
 #include "framework/files.h"
 #include "framework/internet.h"
 #include "ftp_server.h"
+#include "log_in_bounds_cases.h"
 #include "scoped_env.h"
 #include "temp_folder.h"
 
@@ -489,40 +490,6 @@ TEST_F(FtpConnectionTest, AServerWithOneAddressIsTriedOnceWhateverTheRetryOption
         }
         EXPECT_GE(elapsed, c.atLeast);
         EXPECT_LT(elapsed, c.below);
-    }
-}
-
-TEST_F(FtpConnectionTest, TheConnectTimeOutEndsWithTheGreetingAndEachLogInReplyHasTheReceiveOne) {
-    struct Case {
-        const char* what;
-        const char* passwordAnsweredAfter;  // seconds
-        DWORD connectTimeout;
-        DWORD receiveTimeout;
-        bool connects;
-        double atLeast;  // seconds
-        double below;
-    };
-    const Case cases[] = {
-        {"log-in longer than the connect time-out", "2", 500, 30000, true, 1.9, 4.0},
-        {"reply later than the receive time-out", "7", 5000, 2000, false, 1.9, 4.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, c.connectTimeout);
-        SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, c.receiveTimeout);
-        FtpServer server(m_root.path(), 0, {"--slow-login", c.passwordAnsweredAfter});
-        const auto start = Clock::now();
-        CaughtException failure = ConnectionFailure(server.port());
-        const double elapsed = SecondsSince(start);
-        EXPECT_EQ(failure == nullptr, c.connects)
-            << (failure ? MessageOf(*failure) : std::string("no exception"));
-        if (failure) {
-            EXPECT_THAT(MessageOf(*failure), Not(IsEmpty()));
-        }
-        EXPECT_GE(elapsed, c.atLeast);
-        EXPECT_LT(elapsed, c.below);
-        EXPECT_THAT(server.Commands(), Contains("PASS " + kPassword));
-        EXPECT_EQ(server.Connections(), 1);
     }
 }
 

@@ -1,7 +1,7 @@
 // ctest-resource-lock: update_server
 // The fetch's own bounds against servers that keep a transfer alive or are slow to log in: the
 // system's FTP layer honours none of its time-outs here, so only the launcher's bounds end
-// these fetches.
+// these fetches. The log-in's cases are the Linux FTP layer's too (log_in_bounds_cases.h).
 #include "fetch_bounds.h"
 
 #include <gmock/gmock.h>
@@ -9,13 +9,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "error_line.h"
 #include "framework/internet.h"
 #include "ftp_server.h"
+#include "log_in_bounds_cases.h"
 #include "temp_folder.h"
 #include "version_file_fetch.h"
 
@@ -78,54 +78,6 @@ TEST(FetchBounds, ATransferKeptAliveEndsAtItsBoundAndLeavesNoFile) {
         // Neither the target nor the temporary file stays, although the worker that reads
         // may still be blocked in the system's FTP layer.
         EXPECT_THAT(EntriesOf(appData.path()), IsEmpty());
-    }
-}
-
-// Wine's FTP layer waits for each reply as long as it likes, whatever the session's options
-// say; the bounds come from the replies it reports while it logs in.
-TEST(FetchBounds, TheConnectTimeOutEndsWithTheGreetingAndEachLogInReplyHasTheReceiveOne) {
-    struct Case {
-        const char* what;
-        const char* passwordAnsweredAfter;  // seconds
-        DWORD connectTimeout;
-        DWORD receiveTimeout;
-        bool connects;
-        double atLeast;  // seconds
-        double below;
-    };
-    const Case cases[] = {
-        {"log-in longer than the connect time-out", "2", 500, 30000, true, 1.9, 4.0},
-        {"reply later than the receive time-out", "7", 5000, 2000, false, 1.9, 4.0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder root;
-        FtpServer server(root.path(), kPort, {"--slow-login", c.passwordAnsweredAfter});
-        CInternetSession session;
-        DWORD connectTimeout = c.connectTimeout;
-        DWORD receiveTimeout = c.receiveTimeout;
-        ASSERT_TRUE(session.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, &connectTimeout,
-                                      sizeof(connectTimeout), 0));
-        ASSERT_TRUE(session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveTimeout,
-                                      sizeof(receiveTimeout), 0));
-
-        const auto start = Clock::now();
-        std::string failure;
-        try {
-            std::unique_ptr<CFtpConnection> connection(session.GetFtpConnection(
-                "127.0.0.1", "tolvemar", "BenKORVA47@2", server.port(), TRUE));
-        } catch (CInternetException* exception) {
-            char message[1024] = {};
-            exception->GetErrorMessage(message, sizeof(message));
-            exception->Delete();
-            failure = message[0] != '\0' ? message : "(no text)";
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-        EXPECT_EQ(failure.empty(), c.connects) << failure;
-        EXPECT_GE(seconds, c.atLeast);
-        EXPECT_LT(seconds, c.below);
-        EXPECT_THAT(server.Commands(), Contains("PASS BenKORVA47@2"));
     }
 }
 

@@ -1,18 +1,14 @@
-"""Whole starts of the real launcher against Debian's ProFTPD on loopback, as a user's update
-server runs it: the launcher's account, its home as the served root, the version file in a
-folder whose name has a blank."""
+"""Whole starts of the real launcher against Debian's ProFTPD on loopback; the cases and checks
+are both platforms' (tests/harness/real_daemon_starts.py)."""
 # ctest-resource-lock: update_server
 
-import os
 import unittest
 
 from display import module_display
-from launcher import TITLE
-from proftpd_server import ProftpdServer
+from real_daemon_starts import (ServedByProftpd,
+                                check_the_version_decides_between_the_prompt_and_the_main_window)
 from whole_start import UPDATE_PORT, WholeStart
 
-OWN_VERSION = "1.1.1173.0"
-START_LIMIT = 40
 display = None
 
 
@@ -21,55 +17,17 @@ def setUpModule():
     display = module_display()
 
 
-def version_file(version):
-    return f"[Version Info]\r\nVersion={version}\r\nFileName=NolvaClient.exe\r\n".encode()
-
-
-class DaemonStart(WholeStart):
+class DaemonStart(ServedByProftpd, WholeStart):
     """A whole start whose update server is ProFTPD, not the tests' own server."""
 
     def __init__(self, test, version_ini):
         super().__init__(test, display, version_ini, serve=False)
-        self.server = ProftpdServer(self.server_root, port=UPDATE_PORT).__enter__()
-        self.add_cleanup(lambda: self.server.__exit__(None, None, None))
-
-    def describe(self):
-        return f"{super().describe()}\ndaemon's log:\n{self.server.daemon_log()}"
+        self.serve_by_proftpd(UPDATE_PORT)
 
 
 class RealDaemonTest(unittest.TestCase):
     def test_the_version_on_the_daemon_decides_between_the_prompt_and_the_main_window(self):
-        cases = [
-            ("a newer version", "1.1.1174.0", "Update"),
-            ("the same version", OWN_VERSION, TITLE),
-            ("an older version", "1.1.1172.9", TITLE),
-        ]
-        for name, version, title in cases:
-            with self.subTest(name), DaemonStart(self, version_file(version)) as start:
-                start.start()
-                with start.x.watch_windows(start.process.pid) as watch:
-                    start.wait_for(title, START_LIMIT)
-                # The one window the version asks for, and not the other.
-                self.assertNotIn(TITLE if title == "Update" else "Update", watch.titles)
-                if title == TITLE:
-                    self.assertIsNotNone(
-                        start.reports.wait_for(lambda r: r.get("type") == "load"),
-                        "the login page never loaded")
-                replies = start.server.replies()
-                # Logged in with the launcher's account, and the file sent whole, in binary.
-                self.assertEqual(replies[:2], [("331", "USER tolvemar"), ("230", "PASS (hidden)")],
-                                 start.describe())
-                self.assertIn(("226", "RETR /Nolva Client/Version.ini"), replies)
-                commands = start.server.commands()
-                self.assertLess(commands.index("TYPE I"),
-                                commands.index("RETR /Nolva Client/Version.ini"))
-                if title == "Update":
-                    # Kept for the updater, byte for byte (CR LF and all).
-                    with open(start.path("Version.ini"), "rb") as fetched:
-                        self.assertEqual(fetched.read(), version_file(version))
-                else:
-                    self.assertFalse(os.path.exists(start.path("Version.ini")))
-                start.assert_quiet_stdout()
+        check_the_version_decides_between_the_prompt_and_the_main_window(self, DaemonStart)
 
 
 if __name__ == "__main__":

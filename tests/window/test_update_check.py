@@ -11,6 +11,7 @@ import unittest
 
 from display import SCREEN_HEIGHT, SCREEN_WIDTH, module_display
 from launcher import TITLE, stop
+from two_starts import check_two_starts_at_once_against_a_slow_server_each_show_the_prompt
 from whole_start import WholeStart
 
 HELPERS = os.environ.get("QUILLBECK_HELPERS", "")
@@ -44,10 +45,15 @@ class Start(WholeStart):
             shutil.copy2(os.path.join(HELPERS, "stand_in"),
                          os.path.join(self.install.program_folder, "Update.exe"))
 
-    def keep_running(self, program_path):
-        """Starts a stand-in copy that stays until this start ends."""
-        running = subprocess.Popen([program_path, "--stay"])
+    def keep_running(self, folder, name):
+        """A stand-in copy named name in folder, started, which stays until this start ends;
+        returned once it runs under that name."""
+        os.makedirs(folder, exist_ok=True)
+        copy = os.path.join(folder, name)
+        shutil.copy2(os.path.join(HELPERS, "stand_in"), copy)
+        running = subprocess.Popen([copy, "--stay"])
         self.add_cleanup(lambda: stop(running))
+        self.x.wait_until(lambda: os.path.basename(os.readlink(f"/proc/{running.pid}/exe")) == name)
         return running
 
     def start(self):
@@ -262,11 +268,7 @@ class WholeStartTest(unittest.TestCase):
             running_name = "Cli\u00ebnt.exe"
             ini = utf16(version_file("1.1.1174.0", file_name=running_name))
             with Start(self, ini, updater=False) as start:
-                copy = os.path.join(start.install.root, running_name)
-                shutil.copy2(os.path.join(HELPERS, "stand_in"), copy)
-                running = start.keep_running(copy)
-                start.x.wait_until(lambda: os.path.basename(
-                    os.readlink(f"/proc/{running.pid}/exe")) == running_name)
+                start.keep_running(start.install.root, running_name)
                 start.start()
                 with start.x.watch_windows(start.process.pid) as watch:
                     self.assertEqual(start.process.wait(timeout=30), 0)
@@ -275,29 +277,8 @@ class WholeStartTest(unittest.TestCase):
                 start.assert_quiet_stdout()
 
     def test_two_starts_at_once_against_a_slow_server_each_show_the_prompt(self):
-        ini = version_file("1.1.1174.0")
-        # The newer file arrives a byte at a time over 1.5 s; the second start, 0.4 s after the
-        # first, shares its application-data folder and fetches while the first still receives.
-        with Start(self, ini, faults=["--trickle", f"{1.5 / len(ini):.4f}"]) as start:
-            start.start()
-            time.sleep(0.4)
-            second, second_stdout = start.start_another()
-            for process in (start.process, second):
-                title, _ = start.first_window_of(process, ("Update", TITLE), 40)
-                self.assertEqual(title, "Update", f"start {process.pid} skipped the prompt; "
-                                 f"{start.describe()}")
-            self.assertTrue(start.server.overlapping_transfers(),
-                            f"the second start fetched only after the first; {start.describe()}")
-            # Both closed (by the close box, which needs no focus): each goes on to its main
-            # window, and nothing of either download stays behind.
-            for process in (start.process, second):
-                start.x.close(start.x.find_window("Update", pid=process.pid, timeout=5))
-                start.first_window_of(process, (TITLE,), 60)
-            self.assertEqual(os.listdir(start.install.config_home), [])
-            self.assertEqual(start.server.commands().count("RETR /Nolva Client/Version.ini"), 2)
-            start.assert_quiet_stdout()
-            with open(second_stdout, "rb") as out:
-                self.assertEqual(out.read(), b"")
+        # Both platforms' check (tests/harness/two_starts.py).
+        check_two_starts_at_once_against_a_slow_server_each_show_the_prompt(self, Start)
 
     def test_an_unreadable_own_version_counts_as_0_0_0_0(self):
         for server_version, prompted in (("1.1.1173.0", True), (None, False)):
@@ -340,12 +321,7 @@ class WholeStartTest(unittest.TestCase):
                     if running_name is not None:
                         folder = start.install.program_folder if where == "program folder" else \
                             os.path.join(start.install.root, "elsewhere")
-                        os.makedirs(folder, exist_ok=True)
-                        copy = os.path.join(folder, running_name)
-                        shutil.copy2(os.path.join(HELPERS, "stand_in"), copy)
-                        running = start.keep_running(copy)
-                        start.x.wait_until(lambda: os.path.basename(
-                            os.readlink(f"/proc/{running.pid}/exe")) == running_name)
+                        start.keep_running(folder, running_name)
                     start.start()
                     with start.x.watch_windows(start.process.pid) as watch:
                         self.assertEqual(start.process.wait(timeout=30), 0)

@@ -29,6 +29,7 @@ import unittest
 
 from display import SCREEN_HEIGHT, SCREEN_WIDTH, module_display
 from launcher import TITLE
+from two_starts import check_two_starts_at_once_against_a_slow_server_each_show_the_prompt
 from wine_start import WineStart, dos_path, module_prefix
 
 OWN_VERSION = "1.1.1173.0"
@@ -277,30 +278,8 @@ class WholeStartTest(unittest.TestCase):
             start.assert_quiet_stdout()
 
     def test_two_starts_at_once_against_a_slow_server_each_show_the_prompt(self):
-        ini = version_file(NEWER_VERSION)
-        # The newer file arrives a byte at a time over 1.5 s; the second start, 0.4 s after the
-        # first, shares its application-data folder and fetches while the first still receives.
-        with Start(self, ini, faults=["--trickle", f"{1.5 / len(ini):.4f}"]) as start:
-            start.start()
-            time.sleep(0.4)
-            second, second_stdout = start.start_another()
-            for process in (start.process, second):
-                title, _ = start.first_window_of(process, ("Update", TITLE), 60)
-                self.assertEqual(title, "Update", f"start {process.pid} skipped the prompt; "
-                                 f"{start.describe()}")
-            self.assertTrue(start.server.overlapping_transfers(),
-                            f"the second start fetched only after the first; {start.describe()}")
-            # Both closed (by the close box, which needs no focus): each goes on to its main
-            # window, and nothing of either download stays behind.
-            for process in (start.process, second):
-                start.x.close(start.x.find_window("Update", pid=process.pid, timeout=5))
-                start.first_window_of(process, (TITLE,), 90)
-            self.assertEqual([name for name in os.listdir(prefix.appdata)
-                              if name.startswith(".Version.ini") or name == "Version.ini"], [])
-            self.assertEqual(start.server.commands().count("RETR /Nolva Client/Version.ini"), 2)
-            start.assert_quiet_stdout()
-            with open(second_stdout, "rb") as out:
-                self.assertEqual(out.read(), b"")
+        # Both platforms' check (tests/harness/two_starts.py).
+        check_two_starts_at_once_against_a_slow_server_each_show_the_prompt(self, Start)
 
     def test_a_running_client_or_updater_ends_the_launcher_before_any_window(self):
         for name, running_name, where in (

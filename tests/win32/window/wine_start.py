@@ -105,6 +105,7 @@ class WineStart(StartBase, CapturedOutput):
     The application-data folder belongs to the prefix, which the module's starts share: the
     launcher's names there are cleared before and after each start."""
 
+    PLATFORM = "wine"
     APP_DATA_NAMES = ("Version.ini", "Nolva Client")
 
     def __init__(self, test, display, prefix, version_ini=None, serve=True, updater=True,
