@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "case_platforms.h"
 #include "quillbeck_app.h"
 #include "temp_folder.h"
 
@@ -43,17 +44,6 @@ std::string MakeFileNamedOutsideTheCodePage(const std::string& folder);
 // The longest path the narrow file routines can make a file at (Linux: a name may have up to
 // 255 bytes, the path has no limit that matters here).
 std::size_t LongestPathToMake();
-
-// Where a case holds.
-enum class On { kNeither, kLinuxOnly, kWindowsOnly, kBoth };
-
-inline bool Here(On on) {
-#ifdef _WIN32
-    return on == On::kWindowsOnly || on == On::kBoth;
-#else
-    return on == On::kLinuxOnly || on == On::kBoth;
-#endif
-}
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "case_platforms.h"
 #include "temp_folder.h"
 #include "version_numbers.h"
 
@@ -34,17 +35,6 @@ std::vector<std::string> SpecialFiles(const TempFolder& temp);
 // How much of a cut copy of program the system still reads the record from: the shortest
 // such copy's length, npos when no cut copy is read.
 std::size_t ShortestCutCopyThatReads(const std::string& program);
-
-// Where a case holds.
-enum class On { kNeither, kLinuxOnly, kWindowsOnly, kBoth };
-
-inline bool Here(On on) {
-#ifdef _WIN32
-    return on == On::kWindowsOnly || on == On::kBoth;
-#else
-    return on == On::kLinuxOnly || on == On::kBoth;
-#endif
-}
 
 // Where the file's one fixed version record for 1.1.1173.0 starts; npos when there is not
 // exactly one.
