@@ -37,13 +37,9 @@ TemporaryNames NamesFor(const std::string& target) {
     TemporaryNames names;
     names.folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (1 + name.size() + 1 + kTokenSize + sizeof(kSuffix) - 1 <= kNameMax) {
-        names.prefix = "." + name + ".";
-        names.earlier = "." + name + kSuffix;
-    } else {
-        names.prefix = ".";
-        names.earlier = kSuffix;
-    }
+    const bool roomy = 1 + name.size() + 1 + kTokenSize + sizeof(kSuffix) - 1 <= kNameMax;
+    names.prefix = roomy ? "." + name + "." : std::string(".");
+    names.earlier = roomy ? "." + name + kSuffix : std::string(kSuffix);
     return names;
 }
 
