@@ -116,9 +116,17 @@ class X11:
 
     # Acting
 
-    def activate(self, window):
-        self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
-        self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+    def activate(self, window, timeout=5):
+        """Makes window the active one and waits until the window manager says it is, so that a
+        key it binds itself (Alt+F4) acts on that window even when the machine is busy."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.run("xdotool", "windowactivate", "--sync", str(window), check=False)
+            self.run("xdotool", "windowfocus", "--sync", str(window), check=False)
+            active = self.run("xdotool", "getactivewindow", check=False).strip()
+            if active == str(window) or time.monotonic() >= deadline:
+                return
+            time.sleep(0.1)
 
     def key(self, *keys, delay_ms=60):
         self.run("xdotool", "key", "--delay", str(delay_ms), *keys)

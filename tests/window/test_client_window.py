@@ -178,7 +178,12 @@ class ClientWindowTest(unittest.TestCase):
                     self.x.key("alt+F4")
                 else:
                     self.x.close(window)
-                self.assertEqual(process.wait(timeout=20), 0)
+                try:
+                    code = process.wait(timeout=20)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"still running 20 s after {close}; the window is "
+                              f"{'still there' if self.x.window_exists(window) else 'gone'}")
+                self.assertEqual(code, 0)
 
     def test_missing_login_page_still_opens_the_window_maximised(self):
         process, window = self.start(with_page=False)
