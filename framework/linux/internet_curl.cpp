@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -39,8 +41,8 @@ using framework::backend::CurlEasyPtr;
 
 namespace {
 
-// The control connection's socket while libcurl keeps it open, so that a log-out that outlasts
-// its bound can be cut short without ever touching a descriptor libcurl has closed.
+// The control connection's socket while libcurl keeps it open, so that a greeting or a log-out
+// that outlasts its bound can be cut short without ever touching a descriptor libcurl has closed.
 struct ControlSocket {
     std::mutex mutex;
     curl_socket_t fd = CURL_SOCKET_BAD;
@@ -53,18 +55,28 @@ int CloseSocket(void* user, curl_socket_t fd) {
     return close(fd);
 }
 
-// Shuts the control connection down once the bound has passed, unless it is dismissed first;
-// libcurl, waiting for the reply to QUIT, then sees the connection end.
-class LogOutWatch {
+// libcurl opens the control connection first; a socket it opens while that one is open is
+// another (a data connection).
+int NoteControlSocket(void* user, curl_socket_t fd, curlsocktype purpose) {
+    auto* control = static_cast<ControlSocket*>(user);
+    std::lock_guard lock(control->mutex);
+    if (purpose == CURLSOCKTYPE_IPCXN && control->fd == CURL_SOCKET_BAD) control->fd = fd;
+    return CURL_SOCKOPT_OK;
+}
+
+// Shuts the control connection down once the bound has passed, unless it is dismissed first or
+// cut then says no; libcurl, waiting on that connection, then sees it end.
+class ConnectionWatch {
 public:
-    LogOutWatch(ControlSocket& control, Milliseconds limit) : m_control(control) {
+    ConnectionWatch(ControlSocket& control, Milliseconds limit, std::function<bool()> cut)
+        : m_control(control), m_cut(std::move(cut)) {
         try {
             m_thread = std::thread([this, limit] { Watch(limit); });
         } catch (const std::system_error&) {
-            // No watch: the log-out keeps libcurl's own reply time-out.
+            // No watch: libcurl's own time-outs still end the wait.
         }
     }
-    ~LogOutWatch() {
+    ~ConnectionWatch() {
         {
             std::lock_guard lock(m_mutex);
             m_dismissed = true;
@@ -72,18 +84,20 @@ public:
         m_changed.notify_all();
         if (m_thread.joinable()) m_thread.join();
     }
-    LogOutWatch(const LogOutWatch&) = delete;
-    LogOutWatch& operator=(const LogOutWatch&) = delete;
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
 
 private:
     void Watch(Milliseconds limit) {
         std::unique_lock lock(m_mutex);
         if (m_changed.wait_for(lock, limit, [this] { return m_dismissed; })) return;
+        if (!m_cut()) return;
         std::lock_guard socketLock(m_control.mutex);
         if (m_control.fd != CURL_SOCKET_BAD) shutdown(m_control.fd, SHUT_RDWR);
     }
 
     ControlSocket& m_control;
+    std::function<bool()> m_cut;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_dismissed = false;
@@ -115,7 +129,7 @@ CFtpConnection::Impl::~Impl() {
         std::lock_guard lock(control.mutex);
         control.fd = fd;
     }
-    LogOutWatch watch(control, framework::fetch_bounds::kLogOutLimit);
+    ConnectionWatch watch(control, framework::fetch_bounds::kLogOutLimit, [] { return true; });
     curl.reset();
 }
 
@@ -149,8 +163,8 @@ constexpr int kLogInReplies = 3;
 struct Greeting {
     Clock::time_point start = Clock::now();
     Milliseconds limit;
-    bool received = false;
-    bool late = false;
+    std::atomic<bool> received = false;
+    std::atomic<bool> late = false;
 };
 
 // libcurl hands over each line the server sends on the control connection; the first is the
@@ -188,7 +202,17 @@ CURLcode LogIn(CFtpConnection::Impl& impl, Milliseconds connectTimeout,
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &greeting);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     impl.errorText[0] = '\0';
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = CURLE_OK;
+    {
+        // The progress callback comes only about once a second; the watch keeps the greeting's
+        // bound to the millisecond. Once greeted, the connection is never cut.
+        ConnectionWatch watch(impl.control, connectTimeout, [&greeting] {
+            if (greeting.received) return false;
+            greeting.late = true;
+            return true;
+        });
+        code = curl_easy_perform(curl);
+    }
 
     // Nothing may point at this frame once it is gone.
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard);
@@ -196,7 +220,8 @@ CURLcode LogIn(CFtpConnection::Impl& impl, Milliseconds connectTimeout,
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, nullptr);
 
-    if (code == CURLE_ABORTED_BY_CALLBACK && greeting.late) {
+    // However libcurl saw the connection end, a missing greeting is what ended it.
+    if (code != CURLE_OK && greeting.late) {
         code = CURLE_OPERATION_TIMEDOUT;
         const std::string text = "Operation timed out after " +
                                  std::to_string(connectTimeout.count()) +
@@ -261,6 +286,8 @@ std::unique_ptr<CFtpConnection> OpenFtpConnection(const FtpLogin& login) {
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      WholeSecondsAtLeastOne(login.receiveTimeout));
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, NoteControlSocket);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &impl->control);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &impl->control);
 

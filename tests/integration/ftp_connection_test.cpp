@@ -469,9 +469,8 @@ TEST_F(FtpConnectionTest, AServerWithOneAddressIsTriedOnceWhateverTheRetryOption
     const Case cases[] = {
         {"closed at once", "--accept-and-close", 5000, 0.0, 0.4},
         {"refused", std::nullopt, 5000, 0.0, 0.4},
-        // The greeting counts as part of the connection: the time-out ends the one try. The
-        // greeting's bound is looked at about once a second; a second try would need 3.5 s.
-        {"never greets", "--never-greet", 500, 0.45, 2.5},
+        // The greeting counts as part of the connection: the time-out ends the one try.
+        {"never greets", "--never-greet", 500, 0.45, 1.5},
     };
     SetOption(INTERNET_OPTION_CONNECT_RETRIES, 2);
     SetOption(INTERNET_OPTION_CONNECT_BACKOFF, 1000);
